@@ -1,0 +1,37 @@
+// Steps every running action once per frame. Call-backs may stop, remove, replace or start
+// anything mid-step: removals are deferred and additions start stepping in the next frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace eng {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ActionManager();
+    ~ActionManager();
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, Node* target);
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t runningActionCount(const Node* target) const;
+    size_t totalActionCount() const;
+
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+
+    // Advances all unpaused actions to the frame that has just begun.
+    void step(uint64_t frame);
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,27 @@
+// The engine's log. On the desktop each call writes one line to standard error, and when a trace is
+// being written it also goes there as a "log" event.
+#pragma once
+
+namespace eng {
+
+enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 };
+
+// printf-style development log line.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A platform log line with a priority and a tag (Android's log on a phone, standard error here).
+void platformLog(LogPriority priority, const char* tag, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Logs a problem at most once per key (an asset's file name, say), so a missing file does not
+// flood the log when it is asked for every frame.
+void logOnce(const char* key, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Observers see every line (the trace writer, tests). Returns an id for removal.
+using LogSink = void (*)(void* user, const char* text, const char* tag, LogPriority priority, bool platform);
+int addLogSink(LogSink sink, void* user);
+void removeLogSink(int id);
+// Forgets the keys of logOnce (tests).
+void resetLogOnce();
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+// The renderer: batched textured quads in design coordinates. Backends (gl, null) derive from it;
+// the scene graph only talks to this interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/AffineTransform.h"
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/BlendFunc.h"
+
+namespace eng {
+
+class Texture;
+class RenderCanvas;
+
+struct Quad {
+    Vec2 corners[4];  // bottom-left, bottom-right, top-right, top-left, in target coordinates
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // texture rectangle (v0 top row)
+    Color4B color;  // tint and opacity; multiplied in premultiplied form
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Queue a quad; consecutive quads with the same texture and blend share a draw call.
+    virtual void drawQuad(const Texture* texture, const Quad& quad, BlendFunc blend) = 0;
+    // Solid colour quad (no texture).
+    virtual void drawColor(const Quad& quad, BlendFunc blend) = 0;
+    // Scissor in design coordinates of the current target; pushes nest by intersection.
+    virtual void pushScissor(const Rect& rect) = 0;
+    virtual void popScissor() = 0;
+    // Draw everything queued now.
+    virtual void flush() = 0;
+
+    // A frame on screen: clear, then the scene manager visits the tree.
+    virtual void beginFrame(Size design, Color4F clear) = 0;
+    virtual void endFrame() = 0;
+    // Window pixels changed.
+    virtual void setViewport(int pixelWidth, int pixelHeight) = 0;
+
+    // Canvases: target creation, begin/end (nested targets are not supported), clear.
+    virtual void createCanvasTarget(RenderCanvas& canvas) = 0;
+    virtual void destroyCanvasTarget(RenderCanvas& canvas) = 0;
+    virtual void beginCanvas(RenderCanvas& canvas, const Color4F* clear) = 0;
+    virtual void endCanvas(RenderCanvas& canvas) = 0;
+    // RGBA rows of a canvas, bottom row first (tests); empty for the null renderer.
+    virtual std::vector<uint8_t> readCanvas(const RenderCanvas& canvas) = 0;
+    // The last frame's pixels, top row first (screenshots); empty for the null renderer.
+    virtual std::vector<uint8_t> readFrame(int& width, int& height) = 0;
+
+    // Texture upload hooks (the GL backend creates GL textures lazily).
+    virtual void releaseTexture(Texture& texture) = 0;
+
+    virtual bool isNull() const = 0;
+    // Draw calls of the last frame (benchmarks, batching tests).
+    virtual unsigned drawCallsLastFrame() const = 0;
+};
+
+// The renderer in use (null until the runner sets one).
+Renderer* currentRenderer();
+void setCurrentRenderer(Renderer* renderer);
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+// A W x H RGBA target placed like a sprite (anchor 0.5, 0.5). Nodes drawn into it use their transform
+// relative to the canvas's parent, so a snapshot lies exactly over the live sprites. A node without a
+// parent of its own (a brush stamp) is placed in the coordinates of the canvas's parent.
+#pragma once
+
+#include "engine/base/Color.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+class RenderCanvas : public Node {
+public:
+    static RenderCanvas* create(int width, int height);
+
+    // Begin drawing into the canvas, clearing it first or keeping what it holds.
+    void begin();
+    void beginWithClear(Color4F clear);
+    // Draws `node` (and its children) with its current image, position, scale, rotation, opacity.
+    void drawNode(Node* node);
+    // Ends drawing; what was drawn is in the canvas when this returns (the flush happens here).
+    void end();
+    void clear(Color4F color);
+
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    // RGBA rows, bottom row first (tests; empty with the null renderer).
+    std::vector<uint8_t> readPixels() const;
+
+    // Backend target handle.
+    unsigned backendTarget = 0;
+    unsigned backendTexture = 0;
+
+    std::string describeClass() const override { return "RenderCanvas"; }
+    void draw(Renderer& renderer, const AffineTransform& transform) const override;
+
+protected:
+    RenderCanvas() = default;
+    ~RenderCanvas() override;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    bool drawing_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,94 @@
+// The scene manager: the running scene, its replacement, the design resolution, the frame clock,
+// and the scheduler, action manager and event dispatcher that go with them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class ActionManager;
+class EventDispatcher;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+
+enum class FitPolicy { ExactFit };
+
+class SceneManager {
+public:
+    static SceneManager& instance();
+    // Drops the running scene, the host layer and all managers' state (tests, end of run).
+    static void resetInstance();
+
+    // ---- Scenes -------------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    // Takes effect at the start of the next frame; the last request within a frame wins.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const;
+    // The node above the running scene that holds the host's overlays: drawn last, offered input
+    // first.
+    Node* hostLayer();
+    // Asks the runner to end the program after this frame.
+    void end();
+    bool hasEnded() const { return ended_; }
+
+    // Pause stops actions, timers and per-frame updates; drawing goes on.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+
+    // ---- Display ------------------------------------------------------------------------------
+    // Window size in pixels, set by the runner (and on resize).
+    void setFrameSize(Size pixels);
+    Size getFrameSize() const { return frameSize_; }
+    void setDesignResolution(Size design, FitPolicy policy);
+    // The design size once set (before: the frame size). Screens lay themselves out in it.
+    Size getWinSize() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    // View coordinates (origin top left, pixels) to design coordinates (origin bottom left).
+    Vec2 convertToGL(Vec2 view) const;
+    Vec2 convertToView(Vec2 gl) const;
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { stats_ = on; }
+    void setProjection2D() {}
+
+    // ---- Clock --------------------------------------------------------------------------------
+    // Frames run so far and the virtual time n / 60 s.
+    uint64_t frame() const { return frame_; }
+    double seconds() const { return static_cast<double>(frame_) / 60.0; }
+
+    // One frame: pending replacement, queued input (via the callback the runner supplies), action
+    // manager, timers and updates, end-of-frame release. Drawing is separate (draw()).
+    void stepFrame(const std::function<void()>& deliverInput);
+    void draw(Renderer& renderer) const;
+
+    Scheduler& scheduler();
+    ActionManager& actionManager();
+    EventDispatcher& eventDispatcher();
+
+    // Called with the new scene each time a replacement takes effect (trace "scene" lines).
+    std::function<void(Scene*)> onSceneChanged;
+
+private:
+    SceneManager();
+    ~SceneManager();
+
+    RefPtr<Scene> running_;
+    RefPtr<Scene> pending_;
+    RefPtr<Node> hostLayer_;
+    Size frameSize_{480, 800};
+    Size design_{0, 0};
+    double interval_ = 1.0 / 60.0;
+    uint64_t frame_ = 0;
+    bool paused_ = false;
+    bool ended_ = false;
+    bool stats_ = false;
+};
+
+}  // namespace eng
