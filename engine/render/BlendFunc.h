@@ -18,8 +18,10 @@ struct BlendFunc {
     constexpr bool operator==(const BlendFunc&) const = default;
 };
 
-// GL enum value of a factor (0x0000 GL_ZERO ...), for plist files and the GL backend.
+// GL enum value of a factor (0x0000 GL_ZERO ...), for plist files and the GL backend. An unknown
+// GL value reads as One.
 int blendFactorToGL(BlendFactor f);
 BlendFactor blendFactorFromGL(int gl);
+bool isKnownGLBlendFactor(int gl);
 
 }  // namespace eng

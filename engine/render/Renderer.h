@@ -23,9 +23,21 @@ struct Quad {
     Color4B color;  // tint and opacity; multiplied in premultiplied form
 };
 
+// The quad of the rectangle `local` (node coordinates) through `toTarget`, with the texture
+// rectangle (u0, v0) top left to (u1, v1) bottom right, tinted by `color` at `opacity`.
+Quad makeQuad(const AffineTransform& toTarget, const Rect& local, Color3B color, uint8_t opacity,
+              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+
 class Renderer {
 public:
-    virtual ~Renderer() = default;
+    Renderer();
+    virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Unique for the life of the process: backend handles kept in textures and canvases name the
+    // renderer that made them, so a handle of a renderer that is gone is never used by another.
+    unsigned id() const { return id_; }
 
     // Queue a quad; consecutive quads with the same texture and blend share a draw call.
     virtual void drawQuad(const Texture* texture, const Quad& quad, BlendFunc blend) = 0;
@@ -53,12 +65,15 @@ public:
     // The last frame's pixels, top row first (screenshots); empty for the null renderer.
     virtual std::vector<uint8_t> readFrame(int& width, int& height) = 0;
 
-    // Texture upload hooks (the GL backend creates GL textures lazily).
+    // Frees the backend's copy of a texture (the GL backend uploads textures lazily on first use).
     virtual void releaseTexture(Texture& texture) = 0;
 
     virtual bool isNull() const = 0;
     // Draw calls of the last frame (benchmarks, batching tests).
     virtual unsigned drawCallsLastFrame() const = 0;
+
+private:
+    unsigned id_;
 };
 
 // The renderer in use (null until the runner sets one).

@@ -19,18 +19,30 @@ public:
     const std::string& fileName() const { return fileName_; }
     bool isPlaceholder() const { return placeholder_; }
 
-    // Premultiplied RGBA rows, top row first; may be empty for the null renderer after upload.
+    // Premultiplied RGBA rows, top row first. Kept after upload, so a new renderer (a new GL
+    // context) can upload the texture again.
     const std::vector<uint8_t>& pixels() const { return pixels_; }
 
-    // Backend handle (a GL texture name), 0 when none.
+    // Backend handle (a GL texture name) and the id of the renderer that made it; 0 when none.
     unsigned backendHandle() const { return handle_; }
-    void setBackendHandle(unsigned h) { handle_ = h; }
+    unsigned backendOwner() const { return owner_; }
+    void setBackendHandle(unsigned handle, unsigned rendererId) {
+        handle_ = handle;
+        owner_ = rendererId;
+    }
+    // Forgets the handles a renderer made (that renderer is going away with its context).
+    static void forgetBackendHandles(unsigned rendererId);
 
+    // Takes premultiplied RGBA rows, top row first (w * h * 4 bytes; anything else gives a
+    // placeholder of that size).
     static Texture* createFromPixels(int w, int h, std::vector<uint8_t> rgbaPremultiplied,
                                      std::string fileName = {});
+    // The magenta and white checker that stands for a missing image.
+    static Texture* createPlaceholder(const std::string& fileName);
+    static constexpr int kPlaceholderSize = 64;
 
 protected:
-    Texture() = default;
+    Texture();
     ~Texture() override;
 
     friend class TextureCache;
@@ -40,6 +52,7 @@ protected:
     bool placeholder_ = false;
     std::vector<uint8_t> pixels_;
     unsigned handle_ = 0;
+    unsigned owner_ = 0;
 };
 
 }  // namespace eng

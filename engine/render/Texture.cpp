@@ -1,0 +1,69 @@
+#include "engine/render/Texture.h"
+
+#include <unordered_set>
+
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+namespace {
+// Every live texture, so a renderer that goes away can clear the handles it made.
+std::unordered_set<Texture*>& liveTextures() {
+    static std::unordered_set<Texture*> set;
+    return set;
+}
+}  // namespace
+
+Texture::Texture() { liveTextures().insert(this); }
+
+Texture::~Texture() {
+    liveTextures().erase(this);
+    Renderer* r = currentRenderer();
+    if (handle_ != 0 && r != nullptr && r->id() == owner_) r->releaseTexture(*this);
+}
+
+void Texture::forgetBackendHandles(unsigned rendererId) {
+    for (Texture* t : liveTextures()) {
+        if (t->owner_ == rendererId) t->setBackendHandle(0, 0);
+    }
+}
+
+Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> rgbaPremultiplied, std::string fileName) {
+    if (w <= 0 || h <= 0 || rgbaPremultiplied.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        Texture* t = createPlaceholder(fileName);
+        return t;
+    }
+    auto* t = new Texture();
+    t->width_ = w;
+    t->height_ = h;
+    t->pixels_ = std::move(rgbaPremultiplied);
+    t->fileName_ = std::move(fileName);
+    t->autorelease();
+    return t;
+}
+
+Texture* Texture::createPlaceholder(const std::string& fileName) {
+    constexpr int n = kPlaceholderSize;
+    constexpr int cell = 8;
+    std::vector<uint8_t> px(static_cast<size_t>(n) * n * 4);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const bool magenta = ((x / cell) + (y / cell)) % 2 == 0;
+            uint8_t* p = &px[(static_cast<size_t>(y) * n + x) * 4];
+            p[0] = 255;
+            p[1] = magenta ? 0 : 255;
+            p[2] = 255;
+            p[3] = 255;
+        }
+    }
+    auto* t = new Texture();
+    t->width_ = n;
+    t->height_ = n;
+    t->pixels_ = std::move(px);
+    t->fileName_ = fileName;
+    t->placeholder_ = true;
+    t->autorelease();
+    return t;
+}
+
+}  // namespace eng
