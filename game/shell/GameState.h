@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace game {
 
@@ -23,8 +24,19 @@ inline constexpr const char* kKeyVideoLoaded = "isVideoLoaded";
 // Writes a stored key and flushes at once, as every write of the game does.
 void storeBool(const char* key, bool value);
 void storeFloat(const char* key, float value);
+// Reads a stored bool (false when absent).
+bool loadBool(const char* key);
 
-// Back to the values of a new process (tests).
+// First-launch seeding, run once per launch: on the first launch "FirstLaunch" becomes true and
+// both locked levels are stored closed; every launch writes "AdScaleRatio" = 1.0.
+void seedStoredSettings();
+
+// The end of the game (the exit popup's Yes). By default it ends the run through the runner with
+// its "exit" trace line and status 0; tests and hosts replace it.
+void endGame();
+void setEndGameHandler(std::function<void()> handler);  // empty: back to the default
+
+// Back to the values of a new process (tests). Also restores the default end-of-game handler.
 void resetGameState();
 
 }  // namespace game

@@ -26,8 +26,8 @@ inline constexpr int kTagReleased = 1; // let go, or off
 
 class ScreenFrame : public eng::Layer {
 public:
-    // The instance factory: constructs T (plain fields start at zero), runs its init(); returns the
-    // autoreleased screen, or null when init() fails or memory runs out.
+    // The instance factory: constructs T (value-initialised, so plain fields start at zero), runs its
+    // init(); returns the autoreleased screen, or null when init() fails or memory runs out.
     template <class T>
     static T* createScreen() {
         T* screen = new (std::nothrow) T();
@@ -39,7 +39,8 @@ public:
         screen->autorelease();
         return screen;
     }
-    // The scene factory: a new scene with the screen as its only child (z 0).
+    // The scene factory: a new scene with the screen as its only child (z 0). A screen that fails to
+    // build leaves the scene empty rather than adding nothing-at-all.
     template <class T>
     static eng::Scene* createSceneWith() {
         eng::Scene* scene = eng::Scene::create();
@@ -57,7 +58,13 @@ public:
     virtual void onKeyReleased(eng::KeyCode key, eng::Event* event);
 
     // Registers the touch and key listeners (scheduled by the initialiser after the screen's delay).
+    // The touch listener does not swallow, so an overlay and the screen under it see every touch.
     virtual void setTouchRegister();
+
+    // A frame layer shown over a running screen (the exit popup) writes a trace "layer" line with
+    // its class name and shown true / false when it is added to or removed from the screen.
+    void onEnter() override;
+    void onExit() override;
 
     // ---- Frame members ----------------------------------------------------------------------------
     eng::EventListenerTouch* touchListener = nullptr;
@@ -74,6 +81,9 @@ protected:
     bool initHead();
     // Schedules setTouchRegister() once after `delay` seconds (0: the next frame).
     void scheduleTouchRegister(float delay);
+    // The two halves of setTouchRegister(), for screens that do something in between.
+    void registerTouchListener();
+    void registerKeyListener();
     // Converts the touch into the layer's coordinates and stores it in touchPoint.
     eng::Vec2 convertTouch(eng::Touch* touch);
     // A point of a touch (view coordinates) in this layer's coordinates.
@@ -91,6 +101,9 @@ protected:
     // Design size and centre.
     static eng::Size winSize();
     static eng::Vec2 centre();
+
+private:
+    bool tracedAsLayer_ = false;
 };
 
 }  // namespace game

@@ -1,0 +1,27 @@
+// The exit confirmation popup the main menu lays over itself: No closes it, Yes ends the game.
+#pragma once
+
+#include "game/shell/ScreenFrame.h"
+
+namespace game {
+
+class ExitPopup : public ScreenFrame {
+public:
+    // The main menu adds the popup with this z-order and tag (and looks for the tag).
+    static constexpr int kZOrder = 1000;
+    static constexpr int kTag = 333;
+
+    static ExitPopup* create();
+    bool init() override;
+    // Tests No, then Yes, each in the board's coordinates; always takes the touch.
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    // No position log here: up and cancel only convert the touch.
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    std::string describeClass() const override { return "ExitPopup"; }
+
+    eng::Sprite* popupBoard = nullptr;
+    eng::Sprite* noButton = nullptr;
+    eng::Sprite* yesButton = nullptr;
+};
+
+}  // namespace game

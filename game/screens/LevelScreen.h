@@ -1,0 +1,47 @@
+// Level selection: four hanging boards paged with arrows; an open board starts its level at the
+// frying station, a locked one (levels 3 and 4 on a fresh install) asks the host for a rewarded
+// video and opens for good once the reward is reported.
+#pragma once
+
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "game/shell/ScreenFrame.h"
+
+namespace game {
+
+class LevelScreen : public ScreenFrame {
+public:
+    static constexpr int kLevels = 4;
+
+    static eng::Scene* createScene();
+    static LevelScreen* create();
+    bool init() override;
+    // Registers the touch listener, asks for a full-screen advertisement, registers the key listener.
+    void setTouchRegister() override;
+    // Refuses the touch (false) while the busy mark is set.
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
+    // Every frame while an unlock is pending: opens the board once the host reports the reward.
+    void checkLock();
+    std::string describeClass() const override { return "LevelScreen"; }
+
+    // The x of a board of `level` while `page` is in the middle.
+    float boardX(int level, int page) const;
+
+    float boardScale = 0.0f;
+    eng::Sprite* homeButton = nullptr;  // carries the busy mark
+    eng::Sprite* nextButton = nullptr;
+    eng::Sprite* prevButton = nullptr;
+    int32_t currentPage = 0;
+    int32_t videoLevelIndex = 0;
+    std::vector<eng::RefPtr<eng::Sprite>> levelBoards;  // level k at index k - 1
+    std::vector<eng::RefPtr<eng::Sprite>> videoBadges;  // badge of level k, a child of its board
+
+private:
+    void turnPage(int delta);
+    void slideBoards();
+    void touchBoard(int index);
+};
+
+}  // namespace game
