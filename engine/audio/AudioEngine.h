@@ -20,7 +20,8 @@ public:
     virtual float getMusicVolume() const = 0;
 
     // Returns a non-zero handle (also for a missing file, which plays as silence).
-    virtual SoundHandle playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) = 0;
+    virtual SoundHandle playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                   float gain) = 0;
     virtual void stopEffect(SoundHandle h) = 0;
     virtual void stopAllEffects() = 0;  // music untouched
     virtual void setEffectsVolume(float v) = 0;
@@ -41,9 +42,15 @@ public:
 AudioEngine& audio();
 void setAudioEngine(std::unique_ptr<AudioEngine> engine);
 
-// Backend factories. The SDL2_mixer one returns null when no device opens; the caller falls back
-// to silence with a log line.
+// Backend factories. The SDL2_mixer one returns null when no device opens (its reason logged);
+// the caller falls back to silence with a log line. It decodes MP3 and WAV, caches decoded effects
+// by file name and mixes 32 voices; pitch is not applied (effects play at their own pitch); pan
+// runs from -1 (left) to 1 (right); a voice's loudness is gain * effects volume. Only one SDL2_mixer
+// engine can be open at a time. A missing or undecodable file is logged once by name and plays
+// as silence: its handle is valid and its effect has already ended.
 std::unique_ptr<AudioEngine> createMixerAudioEngine();
 std::unique_ptr<AudioEngine> createSilentAudioEngine();
+// The SDL2_mixer backend, or the silent one (with a log line) when no device opens.
+std::unique_ptr<AudioEngine> createDefaultAudioEngine();
 
 }  // namespace eng

@@ -1,7 +1,10 @@
 // Test backend: the silent backend's handle semantics plus a log of every call with its arguments
-// and the volumes in force.
+// and the volumes in force. Getters, isEffectPlaying and update are not logged. The ops are
+// "playMusic", "stopMusic", "musicVolume", "playEffect", "stopEffect", "stopAll", "effectsVolume",
+// "pauseAll" and "resumeAll"; a volume call logs the volumes after it took effect.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@ struct AudioCall {
     float musicVolume = 1, effectsVolume = 1;  // in force at the call
 };
 
+class SilentAudioEngine;
+
 class RecordingAudioEngine : public AudioEngine {
 public:
     RecordingAudioEngine();
@@ -29,6 +34,9 @@ public:
     int countPlays(const std::string& file) const;
     // Handles of effects still playing (looping ones stay until stopped).
     std::vector<SoundHandle> playingHandles() const;
+    // The music track playing ("" when stopped).
+    const std::string& musicFile() const;
+    bool isPaused() const;
 
     void playMusic(const std::string& file, bool loop) override;
     void stopMusic() override;
@@ -46,7 +54,9 @@ public:
     const char* backendName() const override { return "recording"; }
 
 private:
-    std::unique_ptr<AudioEngine> silent_;
+    void record(AudioCall call);
+
+    std::unique_ptr<SilentAudioEngine> silent_;
     std::vector<AudioCall> calls_;
 };
 

@@ -1,0 +1,336 @@
+#include "engine/storage/KeyValueStore.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <pugixml.hpp>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Trace.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kFileName = "settings.xml";
+constexpr const char* kTempMark = ".tmp-";
+constexpr const char* kCorruptMark = ".corrupt-";
+constexpr const char* kTag = "store";
+
+using Value = std::variant<bool, float>;
+
+std::string formatFloat(float v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec;  // cannot fail: the buffer holds any float
+    return std::string(buf, end);
+}
+
+bool parseFloat(std::string_view text, float& out) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// XML text for a key: markup characters and control characters as references, so any key
+// reads back exactly as it was written.
+std::string escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (u < 0x20)
+            out += "&#" + std::to_string(u) + ";";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string serialise(const std::map<std::string, Value>& values) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<plist version=\"1.0\">\n"
+        "<dict>\n";
+    for (const auto& [key, value] : values) {
+        out += "    <key>" + escape(key) + "</key>\n";
+        if (const bool* b = std::get_if<bool>(&value)) {
+            out += *b ? "    <true/>\n" : "    <false/>\n";
+        } else {
+            out += "    <real>" + formatFloat(std::get<float>(value)) + "</real>\n";
+        }
+    }
+    out += "</dict>\n</plist>\n";
+    return out;
+}
+
+bool isBlank(const char* text) {
+    for (; *text; ++text) {
+        if (!std::isspace(static_cast<unsigned char>(*text))) return false;
+    }
+    return true;
+}
+
+// The node itself or the first sibling after it that is not layout whitespace.
+pugi::xml_node skipBlank(pugi::xml_node n) {
+    while (n && n.type() == pugi::node_pcdata && isBlank(n.value())) n = n.next_sibling();
+    return n;
+}
+
+// Reads the file's values; false (with the reason) when it is not a store file.
+bool parse(const std::string& bytes, std::map<std::string, Value>& out, std::string& reason) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result =
+        // Whitespace that is all of an element's text is kept, so a key of spaces reads back.
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                        pugi::encoding_utf8);
+    if (!result) {
+        reason = std::string(result.description()) + " at byte " + std::to_string(result.offset);
+        return false;
+    }
+    const pugi::xml_node plist = doc.document_element();
+    if (std::strcmp(plist.name(), "plist") != 0) {
+        reason = "no <plist> element";
+        return false;
+    }
+    const pugi::xml_node dict = skipBlank(plist.first_child());
+    if (std::strcmp(dict.name(), "dict") != 0 || skipBlank(dict.next_sibling())) {
+        reason = "<plist> does not hold exactly one <dict>";
+        return false;
+    }
+    for (pugi::xml_node key = skipBlank(dict.first_child()); key; key = skipBlank(key.next_sibling())) {
+        if (key.type() != pugi::node_element || std::strcmp(key.name(), "key") != 0) {
+            reason = std::string("expected <key>, found <") + key.name() + ">";
+            return false;
+        }
+        const pugi::xml_node value = skipBlank(key.next_sibling());
+        const std::string name = key.text().get();
+        if (!value || value.type() != pugi::node_element) {
+            reason = "key \"" + name + "\" has no value";
+            return false;
+        }
+        const std::string type = value.name();
+        float f = 0;
+        if ((type == "true" || type == "false") && !value.first_child()) {
+            out[name] = type == "true";
+        } else if (type == "real" && parseFloat(value.text().get(), f)) {
+            out[name] = f;
+        } else {
+            reason = "key \"" + name + "\" holds <" + type + "> \"" + value.text().get() +
+                     "\" instead of <true/>, <false/> or a number in <real>";
+            return false;
+        }
+        key = value;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The whole file; false with errno set when it cannot be read.
+bool readFile(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(std::string folder)
+    : folder_(folder.empty() ? std::string(".") : std::move(folder)), path_(folder_ + "/" + kFileName) {
+    removeStaleTemporaries();
+    load();
+}
+
+void KeyValueStore::load() {
+    std::string bytes;
+    if (!readFile(path_, bytes)) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            platformLog(LogPriority::Error, kTag, "store: cannot read %s (%s); starting empty", path_.c_str(),
+                        std::strerror(errno));
+        }
+        return;
+    }
+    std::string reason;
+    std::map<std::string, Value> values;
+    if (bytes.empty()) reason = "the file is empty";
+    if (reason.empty() && parse(bytes, values, reason)) {
+        values_ = std::move(values);
+        return;
+    }
+    std::string aside;
+    for (int n = 1; aside.empty() || pathExists(aside); ++n) aside = path_ + kCorruptMark + std::to_string(n);
+    if (::rename(path_.c_str(), aside.c_str()) == 0) {
+        platformLog(LogPriority::Warn, kTag, "store: %s is damaged (%s); moved it to %s and starting empty",
+                    path_.c_str(), reason.c_str(), aside.c_str());
+    } else {
+        platformLog(LogPriority::Error, kTag,
+                    "store: %s is damaged (%s) and cannot be moved aside (%s); starting empty", path_.c_str(),
+                    reason.c_str(), std::strerror(errno));
+    }
+}
+
+void KeyValueStore::removeStaleTemporaries() {
+    namespace fs = std::filesystem;
+    const std::string prefix = std::string(kFileName) + kTempMark;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* rest = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
+        if (pid <= 0 || *rest != '\0' || pid == ::getpid()) continue;
+        // Only a writer that is gone leaves its file behind for good.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
+}
+
+bool KeyValueStore::getBool(const std::string& key, bool defaultValue) const {
+    auto it = values_.find(key);
+    const bool* b = it == values_.end() ? nullptr : std::get_if<bool>(&it->second);
+    return b ? *b : defaultValue;
+}
+
+float KeyValueStore::getFloat(const std::string& key, float defaultValue) const {
+    auto it = values_.find(key);
+    const float* f = it == values_.end() ? nullptr : std::get_if<float>(&it->second);
+    return f ? *f : defaultValue;
+}
+
+bool KeyValueStore::has(const std::string& key) const { return values_.count(key) != 0; }
+
+void KeyValueStore::setBool(const std::string& key, bool value) {
+    trace(TraceEvent("store").str("key", key).boolean("value", value));
+    if (key.find('\0') != std::string::npos) {
+        platformLog(LogPriority::Error, kTag, "store: refused a key with a NUL character");
+        return;
+    }
+    values_[key] = value;
+}
+
+void KeyValueStore::setFloat(const std::string& key, float value) {
+    trace(TraceEvent("store").str("key", key).num("value", value));
+    if (key.find('\0') != std::string::npos) {
+        platformLog(LogPriority::Error, kTag, "store: refused a key with a NUL character");
+        return;
+    }
+    values_[key] = value;
+}
+
+bool KeyValueStore::fail(const std::string& what, int error) {
+    const std::string message = what + " (" + std::strerror(error) + ")";
+    if (message != lastError_) {
+        platformLog(LogPriority::Error, kTag, "store: %s; values are kept in memory only", message.c_str());
+        lastError_ = message;
+    }
+    return false;
+}
+
+bool KeyValueStore::flush() {
+    trace(TraceEvent("flush"));
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) return fail("cannot make the folder " + folder_, ec.value());
+
+    const std::string temp = path_ + kTempMark + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot write " + temp, errno);
+    if (!writeAll(fd, serialise(values_)) || ::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail("cannot write " + temp, e);
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        return fail("cannot write " + temp, e);
+    }
+    if (::rename(temp.c_str(), path_.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        return fail("cannot replace " + path_, e);
+    }
+    // The rename is durable only once the folder's entry is on disk too.
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+        const int e = errno;
+        ::close(dir);
+        if (!synced) return fail("cannot sync the folder " + folder_, e);
+    }
+    lastError_.clear();
+    return true;
+}
+
+std::string KeyValueStore::defaultFolder() {
+    const char* data = std::getenv("PAN_AND_PLATE_DATA");
+    if (data && *data) return data;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pan-and-plate";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/pan-and-plate";
+    return "pan-and-plate-data";
+}
+
+namespace {
+std::unique_ptr<KeyValueStore>& currentStore() {
+    static std::unique_ptr<KeyValueStore> s;
+    return s;
+}
+}  // namespace
+
+KeyValueStore& store() {
+    auto& s = currentStore();
+    if (!s) s = std::make_unique<KeyValueStore>(KeyValueStore::defaultFolder());
+    return *s;
+}
+
+void setStore(std::unique_ptr<KeyValueStore> s) { currentStore() = std::move(s); }
+
+}  // namespace eng
