@@ -42,6 +42,14 @@ Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> rgbaPremul
     return t;
 }
 
+Texture* Texture::createForTarget(int w, int h) {
+    auto* t = new Texture();
+    t->width_ = w;
+    t->height_ = h;
+    t->autorelease();
+    return t;
+}
+
 Texture* Texture::createPlaceholder(const std::string& fileName) {
     constexpr int n = kPlaceholderSize;
     constexpr int cell = 8;

@@ -37,6 +37,8 @@ public:
     // placeholder of that size).
     static Texture* createFromPixels(int w, int h, std::vector<uint8_t> rgbaPremultiplied,
                                      std::string fileName = {});
+    // A texture without pixels whose backend handle is set by its owner (a canvas's target).
+    static Texture* createForTarget(int w, int h);
     // The magenta and white checker that stands for a missing image.
     static Texture* createPlaceholder(const std::string& fileName);
     static constexpr int kPlaceholderSize = 64;

@@ -3,19 +3,26 @@
 // parent of its own (a brush stamp) is placed in the coordinates of the canvas's parent.
 #pragma once
 
+#include <vector>
+
 #include "engine/base/Color.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
 
+class Texture;
+
 class RenderCanvas : public Node {
 public:
     static RenderCanvas* create(int width, int height);
 
-    // Begin drawing into the canvas, clearing it first or keeping what it holds.
+    // Begin drawing into the canvas, clearing it first (to a straight-alpha colour) or keeping what it
+    // holds. With the null renderer (or none) all of this is a no-op.
     void begin();
     void beginWithClear(Color4F clear);
-    // Draws `node` (and its children) with its current image, position, scale, rotation, opacity.
+    // Draws `node` (and its children) with its current image, position, scale, rotation, opacity,
+    // placed by its node-to-parent transform in the coordinates of the canvas's parent (whether or not
+    // `node` has a parent of its own). Only between begin and end.
     void drawNode(Node* node);
     // Ends drawing; what was drawn is in the canvas when this returns (the flush happens here).
     void end();
@@ -26,9 +33,10 @@ public:
     // RGBA rows, bottom row first (tests; empty with the null renderer).
     std::vector<uint8_t> readPixels() const;
 
-    // Backend target handle.
+    // Backend handles (framebuffer and texture) and the id of the renderer that made them.
     unsigned backendTarget = 0;
     unsigned backendTexture = 0;
+    unsigned backendOwner = 0;
 
     std::string describeClass() const override { return "RenderCanvas"; }
     void draw(Renderer& renderer, const AffineTransform& transform) const override;
@@ -41,6 +49,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool drawing_ = false;
+    mutable RefPtr<Texture> texture_;  // stands for the target's texture when the canvas is drawn
 };
 
 }  // namespace eng

@@ -1,0 +1,74 @@
+#include "engine/scene/RenderCanvas.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+RenderCanvas* RenderCanvas::create(int width, int height) {
+    auto* c = new RenderCanvas();
+    c->width_ = width > 0 ? width : 1;
+    c->height_ = height > 0 ? height : 1;
+    c->setAnchorPoint(Vec2(0.5f, 0.5f));
+    c->setContentSize(Size(static_cast<float>(c->width_), static_cast<float>(c->height_)));
+    c->texture_ = Texture::createForTarget(c->width_, c->height_);
+    if (Renderer* r = currentRenderer()) r->createCanvasTarget(*c);
+    c->autorelease();
+    return c;
+}
+
+RenderCanvas::~RenderCanvas() {
+    // The stand-in texture must not free the target's texture: the renderer does that below.
+    if (texture_) texture_->setBackendHandle(0, 0);
+    texture_.reset();
+    Renderer* r = currentRenderer();
+    if (r != nullptr && backendOwner == r->id()) r->destroyCanvasTarget(*this);
+}
+
+void RenderCanvas::begin() {
+    if (drawing_) return;
+    if (Renderer* r = currentRenderer()) r->beginCanvas(*this, nullptr);
+    drawing_ = true;
+}
+
+void RenderCanvas::beginWithClear(Color4F clear) {
+    if (drawing_) return;
+    if (Renderer* r = currentRenderer()) r->beginCanvas(*this, &clear);
+    drawing_ = true;
+}
+
+void RenderCanvas::drawNode(Node* node) {
+    Renderer* r = currentRenderer();
+    if (!drawing_ || r == nullptr || node == nullptr) return;
+    // The canvas's own node space is its pixel space; the drawn node sits in the canvas's parent.
+    node->visit(*r, nodeToParentTransform().inverse());
+}
+
+void RenderCanvas::end() {
+    if (!drawing_) return;
+    drawing_ = false;
+    if (Renderer* r = currentRenderer()) r->endCanvas(*this);
+}
+
+void RenderCanvas::clear(Color4F color) {
+    if (drawing_) return;
+    beginWithClear(color);
+    end();
+}
+
+std::vector<uint8_t> RenderCanvas::readPixels() const {
+    Renderer* r = currentRenderer();
+    return r != nullptr ? r->readCanvas(*this) : std::vector<uint8_t>();
+}
+
+void RenderCanvas::draw(Renderer& renderer, const AffineTransform& transform) const {
+    if (backendOwner != renderer.id() || backendTexture == 0 || !texture_) return;
+    texture_->setBackendHandle(backendTexture, backendOwner);
+    // The target's rows run bottom to top, so the texture is sampled upside down.
+    renderer.drawQuad(texture_.get(),
+                      makeQuad(transform, Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)),
+                               getColor(), getOpacity(), 0, 1, 1, 0),
+                      BlendFunc::premultiplied());
+}
+
+}  // namespace eng
