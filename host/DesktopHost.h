@@ -1,0 +1,95 @@
+// The host activity on the desktop: the four host methods under the game's class path, with
+// overlays drawn in the scene manager's host layer (they take every touch while shown).
+//
+// Advertisement modes (--ads MODE):
+//   video (default)  no full-screen advertisement (the request is only traced); a rewarded video is
+//                    an overlay with a 5 s progress bar, after which getAdScaleRatio reports the
+//                    reward once; its close control ends it early without a reward.
+//   all              as video, and the full-screen advertisement is a labelled house card with a
+//                    close control; it closes by itself after 5 s. No network.
+//   grant            nothing is shown; a rewarded video is rewarded at once.
+// Opening a web page needs a grown-up: a parental gate asks to hold a marked spot for 3 s (a touch
+// elsewhere closes it); only http and https addresses are opened, with the desktop's opener and no
+// shell. A headless run never starts the opener and only traces the address.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace eng {
+class Node;
+}
+
+namespace host {
+
+enum class AdMode { Video, All, Grant };
+
+// "video", "all" or "grant"; false for anything else.
+bool parseAdMode(const std::string& text, AdMode& out);
+
+// Fixed design points of the overlay controls (origin bottom left, the host layer is not squeezed),
+// so scripts can reach them. The README lists them.
+inline constexpr eng::Vec2 kCloseControl{688.0f, 944.0f};  // video and advertisement close control
+inline constexpr eng::Vec2 kGateSpot{384.0f, 512.0f};      // the spot a grown-up holds for 3 s
+inline constexpr float kControlRadius = 56.0f;             // touch radius of both
+inline constexpr double kVideoSeconds = 5.0;
+inline constexpr double kAdSeconds = 5.0;
+inline constexpr double kGateHoldSeconds = 3.0;
+
+// Whether an address may be opened: http:// or https:// with a host, no spaces or control characters.
+bool isOpenableUrl(const std::string& url);
+
+class DesktopHost {
+public:
+    struct Options {
+        AdMode mode = AdMode::Video;
+        bool headless = false;
+        // Opens an address; default: xdg-open through posix_spawnp (never in a headless run).
+        std::function<void(const std::string& url)> opener;
+    };
+
+    explicit DesktopHost(Options options);
+    ~DesktopHost();
+
+    // The four host methods.
+    void openURL(const std::string& url);
+    void showFullScreenAd();
+    void showRewardedVideo();
+    // 1.0 once after a video was watched to its end (or at once in grant mode), else 0.0.
+    float getAdScaleRatio();
+
+    // ---- State (tests, scripts) ---------------------------------------------------------------
+    bool videoShown() const;
+    bool adShown() const;
+    bool gateShown() const;
+    bool anyOverlayShown() const { return videoShown() || adShown() || gateShown(); }
+    const Options& options() const { return options_; }
+
+private:
+    struct Overlay;
+    void showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind);
+    void closeOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind);
+    bool shown(const std::shared_ptr<Overlay>& slot) const;
+    void buildVideo();
+    void buildAd();
+    void buildGate(const std::string& url);
+    void gatePassed();
+    void openNow(const std::string& url);
+
+    Options options_;
+    bool rewardPending_ = false;
+    std::string gateUrl_;
+    std::shared_ptr<Overlay> video_, ad_, gate_;
+};
+
+// Installs a desktop host: a FunctionHostRegistry with the four methods under AppActivityClassName
+// becomes the engine's host method registry. Returns the host (valid until the next install).
+DesktopHost& installDesktopHost(DesktopHost::Options options);
+// The installed host, or null.
+DesktopHost* desktopHost();
+
+}  // namespace host
