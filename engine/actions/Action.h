@@ -3,6 +3,7 @@
 // the next action of a sequence or the next pass of a repeat.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/base/Ref.h"
@@ -32,8 +33,19 @@ public:
 
 protected:
     Action() = default;
-    Node* target_ = nullptr;  // not retained: actions die with their node
+    Node* target_ = nullptr;  // not retained: actions die with their node; null once stopped
     int tag_ = kInvalidTag;
+
+private:
+    // Bookkeeping of the action manager (clock in whole frames).
+    friend class ActionManager;
+    size_t slot_ = 0;
+    Node* managedTarget_ = nullptr;
+    int64_t clockStart_ = 0;    // frame at which the action's elapsed time was 0
+    uint64_t firstStep_ = 0;    // first frame it may be stepped in
+    int64_t pausedFrames_ = 0;  // elapsed frames kept while paused
+    bool managed_ = false;
+    bool paused_ = false;
 };
 
 // An action with a duration (instant actions have duration 0).
@@ -60,5 +72,9 @@ protected:
 // True when a time `elapsed` has reached `due` in whole frames (with a tolerance for float
 // durations such as 0.1f, so 6 frames complete 0.1 s).
 bool timeReached(double elapsed, double due);
+
+// A repeat whose passes are shorter than a frame runs at most this many passes in one frame (and
+// catches up in the next ones), so a huge count of tiny passes never stalls a frame.
+inline constexpr unsigned kMaxPassesPerStep = 1024;
 
 }  // namespace eng

@@ -26,7 +26,11 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
 
-    // Advances all unpaused actions to the frame that has just begun.
+    // The frame being built (the scene manager's game clock): actions added from now on count their
+    // time from it.
+    void setClock(uint64_t frame);
+    // Advances all unpaused actions to `frame`. Actions added while it runs are first stepped in the
+    // next frame.
     void step(uint64_t frame);
 
 private:

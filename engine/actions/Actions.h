@@ -125,7 +125,7 @@ protected:
     explicit DelayTime(double d) : FiniteTimeAction(d) {}
 };
 
-// Percentage tween of a progress bar.
+// Percentage tween of a progress bar (on any other node it does nothing, logged once).
 class ProgressFromTo : public FiniteTimeAction {
 public:
     static ProgressFromTo* create(double seconds, float fromPercent, float toPercent);
@@ -137,6 +137,7 @@ protected:
 };
 
 // Frames of a sprite animation; the sprite shows frame k during [k * delay, (k + 1) * delay).
+// loops 0 counts as 1.
 class Animation : public Ref {
 public:
     static Animation* create(const std::vector<std::string>& frameFiles, float delayPerFrame, unsigned loops = 1);
@@ -156,6 +157,7 @@ class Animate : public FiniteTimeAction {
 public:
     static Animate* create(Animation* animation);
     void startWithTarget(Node* t) override;
+    void stepTo(double elapsed) override;
     void update(float p) override;
     void stop() override;
     Animate* clone() const override;
@@ -163,7 +165,8 @@ protected:
     explicit Animate(Animation* a);
     RefPtr<Animation> animation_;
     std::string originalFrame_;
-    int lastFrame_ = -1;
+    double elapsed_ = 0.0;
+    long long lastFrame_ = -1;
 };
 
 // ---- Composites ----------------------------------------------------------------------------------
@@ -175,12 +178,15 @@ public:
     static Sequence* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
     void startWithTarget(Node* t) override;
     void stepTo(double elapsed) override;
+    // Progress form, for easing around a sequence.
+    void update(float p) override { stepTo(static_cast<double>(p) * duration_); }
     void stop() override;
     Sequence* clone() const override;
 protected:
     explicit Sequence(std::vector<FiniteTimeAction*> actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     size_t current_ = 0;
+    bool currentStarted_ = false;
     double currentStart_ = 0.0;
 };
 
@@ -191,6 +197,7 @@ public:
     static Spawn* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
     void startWithTarget(Node* t) override;
     void stepTo(double elapsed) override;
+    void update(float p) override { stepTo(static_cast<double>(p) * duration_); }
     void stop() override;
     Spawn* clone() const override;
 protected:
@@ -204,16 +211,19 @@ public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     void startWithTarget(Node* t) override;
     void stepTo(double elapsed) override;
+    void update(float p) override { stepTo(static_cast<double>(p) * duration_); }
     void stop() override;
     Repeat* clone() const override;
+    // Passes completed so far.
+    uint64_t passesDone() const { return pass_; }
 protected:
     Repeat(FiniteTimeAction* a, unsigned times);
     RefPtr<FiniteTimeAction> inner_;
     unsigned times_;
-    uint64_t pass_ = 0;
-    double passStart_ = 0.0;
+    uint64_t pass_ = 0;  // a pass k starts at k * inner duration: multiplied, never summed
 };
 
+// Repeats without end; an inner action of no duration runs once per frame.
 class RepeatForever : public Action {
 public:
     static RepeatForever* create(FiniteTimeAction* action);
@@ -225,7 +235,7 @@ public:
 protected:
     explicit RepeatForever(FiniteTimeAction* a);
     RefPtr<FiniteTimeAction> inner_;
-    double passStart_ = 0.0;
+    uint64_t pass_ = 0;
 };
 
 // Back-out easing (overshoot 1.70158) around an inner action.
@@ -257,6 +267,7 @@ protected:
 class CallFunc : public FiniteTimeAction {
 public:
     static CallFunc* create(std::function<void()> fn);
+    void startWithTarget(Node* t) override;
     void update(float p) override;
     CallFunc* clone() const override;
 protected:

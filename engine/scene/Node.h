@@ -137,7 +137,7 @@ public:
 
     // ---- Drawing ------------------------------------------------------------------------------
     // Draws this node and its children with `parentTransform` (parent to target coordinates).
-    // Drawing never changes state.
+    // Drawing never changes state. Invisible nodes draw nothing, children included.
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform) const;
     // Draws this node's own content; `transform` maps its node space to the target.
     virtual void draw(Renderer& renderer, const AffineTransform& transform) const;
@@ -150,6 +150,9 @@ protected:
     ~Node() override;
 
     void markTransformDirty() { transformDirty_ = true; }
+    // Layers and scenes: the position names the lower-left corner while scale and rotation still
+    // turn about the anchor.
+    void setPositionNamesCorner(bool on) { positionNamesCorner_ = on; markTransformDirty(); }
 
 private:
     void sortChildren();
@@ -172,6 +175,7 @@ private:
     bool running_ = false;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;  // each retained
+    bool positionNamesCorner_ = false;
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -59,13 +60,18 @@ public:
     void setProjection2D() {}
 
     // ---- Clock --------------------------------------------------------------------------------
+    static constexpr int kFramesPerSecond = 60;
     // Frames run so far and the virtual time n / 60 s.
     uint64_t frame() const { return frame_; }
-    double seconds() const { return static_cast<double>(frame_) / 60.0; }
+    double seconds() const { return static_cast<double>(frame_) / kFramesPerSecond; }
+    // Frames in which actions and timers advanced (the frame count minus paused frames).
+    uint64_t gameClock() const { return clock_; }
 
     // One frame: pending replacement, queued input (via the callback the runner supplies), action
     // manager, timers and updates, end-of-frame release. Drawing is separate (draw()).
     void stepFrame(const std::function<void()>& deliverInput);
+    // Visits the running scene, then the host layer. The runner brackets it with the renderer's
+    // beginFrame() and endFrame().
     void draw(Renderer& renderer) const;
 
     Scheduler& scheduler();
@@ -79,6 +85,11 @@ private:
     SceneManager();
     ~SceneManager();
 
+    void clearScenes();
+
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<EventDispatcher> events_;
     RefPtr<Scene> running_;
     RefPtr<Scene> pending_;
     RefPtr<Node> hostLayer_;
@@ -86,6 +97,7 @@ private:
     Size design_{0, 0};
     double interval_ = 1.0 / 60.0;
     uint64_t frame_ = 0;
+    uint64_t clock_ = 0;
     bool paused_ = false;
     bool ended_ = false;
     bool stats_ = false;

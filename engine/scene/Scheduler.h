@@ -15,6 +15,7 @@ public:
     using Callback = std::function<void(float dt)>;
     static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
 
+    // The call-back gets the seconds since its previous run (or since it was scheduled).
     // repeat: extra runs after the first (0 = once, kRepeatForever = without end). interval 0 =
     // every frame. The first run comes after `delay`. Timers of a node that is not running are
     // paused and their clock starts when it starts running.
@@ -29,8 +30,14 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
 
-    // Runs due timers and per-frame updates for the frame that has just begun (scene manager).
+    // The frame being built (the scene manager's game clock): timers scheduled from now on count
+    // their delay from it.
+    void setClock(uint64_t frame);
+    // Runs due timers, then per-frame updates, for `frame` (scene manager). Timers and updates added
+    // while it runs start in the next frame. A timer whose interval is shorter than a frame catches
+    // up, at most kMaxRunsPerStep runs in one frame.
     void step(uint64_t frame);
+    static constexpr unsigned kMaxRunsPerStep = 1024;
     size_t timerCount() const;
 
     Scheduler();

@@ -1,0 +1,174 @@
+#include "engine/scene/SceneManager.h"
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+
+namespace eng {
+
+SceneManager& SceneManager::instance() {
+    // Never destroyed: nodes released during static destruction still find their managers.
+    static SceneManager* sm = new SceneManager();
+    return *sm;
+}
+
+SceneManager::SceneManager()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actions_(std::make_unique<ActionManager>()),
+      events_(std::make_unique<EventDispatcher>()) {}
+
+SceneManager::~SceneManager() { clearScenes(); }
+
+void SceneManager::clearScenes() {
+    pending_.reset();
+    if (running_) {
+        RefPtr<Scene> old = std::move(running_);
+        old->onExit();
+        old->cleanup();
+    }
+    if (hostLayer_) {
+        RefPtr<Node> host = std::move(hostLayer_);
+        host->onExit();
+        host->cleanup();
+    }
+}
+
+void SceneManager::resetInstance() {
+    SceneManager& sm = instance();
+    sm.clearScenes();
+    drainAutoreleasePool();
+    // New managers first, so that anything the old ones release still finds live managers.
+    auto oldScheduler = std::exchange(sm.scheduler_, std::make_unique<Scheduler>());
+    auto oldActions = std::exchange(sm.actions_, std::make_unique<ActionManager>());
+    auto oldEvents = std::exchange(sm.events_, std::make_unique<EventDispatcher>());
+    oldEvents.reset();
+    oldActions.reset();
+    oldScheduler.reset();
+    drainAutoreleasePool();
+    sm.frameSize_ = Size(480, 800);
+    sm.design_ = Size(0, 0);
+    sm.interval_ = 1.0 / 60.0;
+    sm.frame_ = 0;
+    sm.clock_ = 0;
+    sm.paused_ = false;
+    sm.ended_ = false;
+    sm.stats_ = false;
+    sm.onSceneChanged = nullptr;
+}
+
+// ---- Scenes --------------------------------------------------------------------------------------
+
+void SceneManager::runWithScene(Scene* scene) { replaceScene(scene); }
+
+void SceneManager::replaceScene(Scene* scene) {
+    if (!scene) {
+        log("SceneManager: replaceScene with no scene ignored");
+        return;
+    }
+    pending_ = RefPtr<Scene>(scene);
+}
+
+Scene* SceneManager::getRunningScene() const { return running_.get(); }
+
+Node* SceneManager::hostLayer() {
+    if (!hostLayer_) {
+        hostLayer_ = RefPtr<Node>(Node::create());
+        hostLayer_->setContentSize(getWinSize());
+        hostLayer_->onEnter();
+    }
+    return hostLayer_.get();
+}
+
+void SceneManager::end() { ended_ = true; }
+
+void SceneManager::pause() { paused_ = true; }
+
+void SceneManager::resume() { paused_ = false; }
+
+// ---- Display -------------------------------------------------------------------------------------
+
+void SceneManager::setFrameSize(Size pixels) { frameSize_ = pixels; }
+
+void SceneManager::setDesignResolution(Size design, FitPolicy policy) {
+    (void)policy;  // exact fit is the only policy
+    if (design.width <= 0 || design.height <= 0) {
+        log("SceneManager: design resolution %gx%g refused", static_cast<double>(design.width),
+            static_cast<double>(design.height));
+        return;
+    }
+    design_ = design;
+    if (hostLayer_) hostLayer_->setContentSize(design);
+}
+
+Size SceneManager::getWinSize() const {
+    if (design_.width > 0 && design_.height > 0) return design_;
+    return frameSize_;
+}
+
+Vec2 SceneManager::convertToGL(Vec2 view) const {
+    const Size design = getWinSize();
+    if (frameSize_.width <= 0 || frameSize_.height <= 0) return Vec2(view.x, design.height - view.y);
+    const float sx = design.width / frameSize_.width;
+    const float sy = design.height / frameSize_.height;
+    return Vec2(view.x * sx, design.height - view.y * sy);
+}
+
+Vec2 SceneManager::convertToView(Vec2 gl) const {
+    const Size design = getWinSize();
+    if (design.width <= 0 || design.height <= 0) return Vec2(gl.x, -gl.y);
+    const float sx = frameSize_.width / design.width;
+    const float sy = frameSize_.height / design.height;
+    return Vec2(gl.x * sx, (design.height - gl.y) * sy);
+}
+
+// ---- Frame ---------------------------------------------------------------------------------------
+
+void SceneManager::stepFrame(const std::function<void()>& deliverInput) {
+    ++frame_;
+    const bool advancing = !paused_;
+    if (advancing) ++clock_;
+    actions_->setClock(clock_);
+    scheduler_->setClock(clock_);
+
+    // 1. A pending replacement takes effect: the old scene exits and is released, the new one starts
+    // running, and its paused actions and timers start their clocks in this frame.
+    if (pending_) {
+        RefPtr<Scene> next = std::move(pending_);
+        if (next != running_) {
+            if (running_) {
+                RefPtr<Scene> old = std::move(running_);
+                old->onExit();
+                old->cleanup();
+            }
+            running_ = next;
+            running_->onEnter();
+            if (onSceneChanged) onSceneChanged(running_.get());
+        }
+    }
+
+    // 2. Queued input.
+    if (deliverInput) deliverInput();
+
+    // 3. Actions, then timers and per-frame updates (unless paused, even if paused just now).
+    if (advancing && !paused_) {
+        actions_->step(clock_);
+        scheduler_->step(clock_);
+    }
+
+    // 4. What the frame let go of.
+    drainAutoreleasePool();
+}
+
+void SceneManager::draw(Renderer& renderer) const {
+    if (running_) running_->visit(renderer, AffineTransform::identity());
+    if (hostLayer_) hostLayer_->visit(renderer, AffineTransform::identity());
+}
+
+Scheduler& SceneManager::scheduler() { return *scheduler_; }
+ActionManager& SceneManager::actionManager() { return *actions_; }
+EventDispatcher& SceneManager::eventDispatcher() { return *events_; }
+
+}  // namespace eng
