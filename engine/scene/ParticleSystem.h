@@ -1,6 +1,10 @@
 // Particle system from a plist file with the usual particle-editor keys (gravity and radius modes).
 // A missing key takes the editor's default; a malformed file is logged once and gives an empty system.
 // Particles draw from effectsRandom(), never from the game's stream.
+//
+// The emitter sits at the node's position; particles are born there and then move freely in the
+// parent's coordinates (moving the emitter leaves the living particles where they are; moving the
+// parent carries them along). The plist's sourcePosition is the node's starting position.
 #pragma once
 
 #include <string>
@@ -36,8 +40,8 @@ struct ParticleConfig {
     // Radius mode
     float maxRadius = 0.0f, maxRadiusVariance = 0.0f, minRadius = 0.0f, minRadiusVariance = 0.0f;
     float rotatePerSecond = 0.0f, rotatePerSecondVariance = 0.0f;
-    BlendFunc blend = BlendFunc::premultiplied();
-    std::string textureFileName;
+    BlendFunc blend = BlendFunc::premultiplied();  // as the file gives it
+    std::string textureFileName;  // none: particles are plain coloured squares
     bool valid = false;
     std::string error;  // why parsing failed
 };
@@ -56,6 +60,8 @@ public:
     int getTotalParticles() const { return config_.maxParticles; }
     void setTotalParticles(int n);
     int getParticleCount() const { return static_cast<int>(particles_.size()); }
+    // Particles emitted since the start or the last reset.
+    int getEmittedCount() const { return emitted_; }
     void setDuration(float seconds) { config_.duration = seconds; }
     float getDuration() const { return config_.duration; }
     void setPosVar(Vec2 v) { config_.sourcePositionVariance = v; }
@@ -64,6 +70,9 @@ public:
     void setEndSize(float s) { config_.finishSize = s; }
     void setEmissionRate(float r) { config_.emissionRate = r; }
     const ParticleConfig& config() const { return config_; }
+    // The blend used for drawing: the file's, with a source factor of alpha read as one, since
+    // textures and colours are premultiplied.
+    BlendFunc getBlendFunc() const { return blend_; }
 
     std::string describeClass() const override { return "ParticleSystem"; }
     void update(float dt) override;
@@ -75,7 +84,7 @@ protected:
 
 private:
     struct Particle {
-        Vec2 pos, dir;
+        Vec2 pos, startPos, dir;
         float radialAccel = 0, tangentialAccel = 0;
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
         Color4F color, deltaColor;
@@ -87,8 +96,10 @@ private:
     ParticleConfig config_;
     RefPtr<Texture> texture_;
     std::vector<Particle> particles_;
-    float emitCounter_ = 0;
-    float elapsed_ = 0;
+    BlendFunc blend_;
+    double emitCounter_ = 0;
+    double elapsed_ = 0;
+    int emitted_ = 0;
     bool active_ = true;
 };
 

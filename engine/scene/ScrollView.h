@@ -25,6 +25,8 @@ public:
     void setContentOffset(Vec2 offset);
     Vec2 getContentOffset() const;
     bool isDragging() const { return dragging_; }
+    // Coasting speed after a throw, design units per second (0 at rest).
+    float getVelocity() const { return velocity_; }
 
     std::string describeClass() const override { return "ScrollView"; }
     void onEnter() override;
@@ -36,12 +38,18 @@ protected:
     ScrollView() = default;
 
 private:
+    // Finger motion along x; beyond an end only part of it is applied (the bounce).
+    void dragBy(float dx);
+    // The offset at the right end: 0 when the content is no wider than the view.
+    float minOffsetX() const;
+
     Node* container_ = nullptr;
     EventListenerTouch* listener_ = nullptr;
     bool dragging_ = false;
     int touchId_ = -1;
     float velocity_ = 0.0f;
     float lastMoveX_ = 0.0f;
+    uint64_t lastMoveFrame_ = 0;
 };
 
 }  // namespace eng
