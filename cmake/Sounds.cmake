@@ -1,0 +1,59 @@
+# Sounds and particle definitions into ${PP_ASSET_DIR}.
+# Each sound of assets/manifest/sounds.txt is synthesised from its recipe (assets/sounds/*.py, run by
+# tools/sound/synth.py) into a WAV file under the build folder and encoded to MP3 (44.1 kHz, CBR) by lame.
+# lame records its start delay and end padding in the file's header; the mixer's decoder (mpg123) drops
+# them, so a looping sound decodes to exactly the samples of its recipe and loops without a gap.
+# Each particle definition of assets/manifest/particles.txt is copied as it is; its texture is an image of
+# assets/images/particles/, rendered with the other images.
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(PP_LAME lame REQUIRED)
+
+set(_pp_sound_manifest ${CMAKE_SOURCE_DIR}/assets/manifest/sounds.txt)
+set(_pp_particle_manifest ${CMAKE_SOURCE_DIR}/assets/manifest/particles.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_pp_sound_manifest} ${_pp_particle_manifest})
+
+set(_pp_synth ${CMAKE_SOURCE_DIR}/tools/sound/synth.py)
+file(GLOB _pp_recipes CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/*.py)
+set(_pp_wav_dir ${CMAKE_BINARY_DIR}/sound-wav)
+file(MAKE_DIRECTORY ${_pp_wav_dir})
+
+file(STRINGS ${_pp_sound_manifest} _pp_sounds REGEX "^[^#].*\\.mp3$")
+set(_pp_sound_outputs)
+foreach(_name IN LISTS _pp_sounds)
+  string(REGEX REPLACE "\\.mp3$" ".wav" _wav "${_name}")
+  set(_wav ${_pp_wav_dir}/${_wav})
+  set(_mp3 ${PP_ASSET_DIR}/${_name})
+  # The music gets a higher bit rate; effects are small.
+  if(_name STREQUAL "background.mp3")
+    set(_kbps 128)
+  else()
+    set(_kbps 112)
+  endif()
+  add_custom_command(
+    OUTPUT ${_mp3}
+    COMMAND ${Python3_EXECUTABLE} ${_pp_synth} --out ${_wav} --name ${_name} ${_pp_recipes}
+    COMMAND ${PP_LAME} --quiet --cbr -b ${_kbps} -m m -q 2 --resample 44.1 ${_wav} ${_mp3}
+    DEPENDS ${_pp_synth} ${_pp_recipes}
+    COMMENT "Sound ${_name}"
+    VERBATIM)
+  list(APPEND _pp_sound_outputs ${_mp3})
+endforeach()
+add_custom_target(sounds DEPENDS ${_pp_sound_outputs})
+
+file(STRINGS ${_pp_particle_manifest} _pp_particles REGEX "^[^#].*\\.plist$")
+set(_pp_particle_outputs)
+foreach(_name IN LISTS _pp_particles)
+  set(_src ${CMAKE_SOURCE_DIR}/assets/particles/${_name})
+  set(_dst ${PP_ASSET_DIR}/${_name})
+  add_custom_command(
+    OUTPUT ${_dst}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_src} ${_dst}
+    DEPENDS ${_src}
+    COMMENT "Particles ${_name}"
+    VERBATIM)
+  list(APPEND _pp_particle_outputs ${_dst})
+endforeach()
+add_custom_target(particles DEPENDS ${_pp_particle_outputs})
+
+add_dependencies(assets sounds particles)
