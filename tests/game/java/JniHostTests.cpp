@@ -1,0 +1,225 @@
+// The host bridge over real JNI: an embedded JVM (run with -Xcheck:jni) holding small Java host
+// classes compiled by the build.
+#include <gtest/gtest.h>
+#include <jni.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/platform/HostMethods.h"
+#include "engine/platform/jni/JniHostRegistry.h"
+#include "game/shell/BridgeClass.h"
+#include "game/shell/GameState.h"
+
+namespace {
+
+constexpr const char* kFullHost = "com/panandplate/game/AppActivity";
+constexpr const char* kPartialHost = "com/panandplate/game/PartialActivity";
+constexpr const char* kThrowingHost = "com/panandplate/game/ThrowingActivity";
+constexpr const char* kMissingHost = "com/panandplate/game/NoSuchActivity";
+
+JavaVM* gVm = nullptr;
+JNIEnv* gEnv = nullptr;
+
+class JniHost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (gVm) return;
+        std::string classPath = std::string("-Djava.class.path=") + PP_JAVA_CLASSES;
+        JavaVMOption options[2];
+        options[0].optionString = const_cast<char*>(classPath.c_str());
+        options[1].optionString = const_cast<char*>("-Xcheck:jni");
+        JavaVMInitArgs args{};
+        args.version = JNI_VERSION_1_6;
+        args.nOptions = 2;
+        args.options = options;
+        args.ignoreUnrecognized = JNI_FALSE;
+        void* env = nullptr;
+        ASSERT_EQ(JNI_CreateJavaVM(&gVm, &env, &args), JNI_OK);
+        gEnv = static_cast<JNIEnv*>(env);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(gVm, nullptr);
+        savedClass_ = game::AppActivityClassName;
+        eng::setHostMethods(std::make_unique<eng::JniHostRegistry>(gVm));
+        resetHost();
+    }
+    void TearDown() override {
+        game::AppActivityClassName = savedClass_;
+        eng::setHostMethods(std::make_unique<eng::FunctionHostRegistry>());
+    }
+
+    static void resetHost() {
+        setInt(kFullHost, "fullScreenAds", 0);
+        setInt(kFullHost, "rewardedVideos", 0);
+        setInt(kFullHost, "urlCalls", 0);
+        setInt(kFullHost, "ratioCalls", 0);
+        setRatio(0.0f);
+        setInt(kPartialHost, "fullScreenAds", 0);
+        setInt(kPartialHost, "urlCalls", 0);
+    }
+
+    static jclass cls(const char* path) {
+        jclass c = gEnv->FindClass(path);
+        EXPECT_NE(c, nullptr) << path;
+        return c;
+    }
+    static int getInt(const char* path, const char* field) {
+        jclass c = cls(path);
+        jint v = gEnv->GetStaticIntField(c, gEnv->GetStaticFieldID(c, field, "I"));
+        gEnv->DeleteLocalRef(c);
+        return v;
+    }
+    static void setInt(const char* path, const char* field, int value) {
+        jclass c = cls(path);
+        gEnv->SetStaticIntField(c, gEnv->GetStaticFieldID(c, field, "I"), value);
+        gEnv->DeleteLocalRef(c);
+    }
+    static void setRatio(float value) {
+        jclass c = cls(kFullHost);
+        gEnv->SetStaticFloatField(c, gEnv->GetStaticFieldID(c, "ratio", "F"), value);
+        gEnv->DeleteLocalRef(c);
+    }
+    static std::string lastUrl() {
+        jclass c = cls(kFullHost);
+        auto s = static_cast<jstring>(gEnv->GetStaticObjectField(c, gEnv->GetStaticFieldID(c, "lastUrl", "Ljava/lang/String;")));
+        std::string out;
+        if (s) {
+            const char* chars = gEnv->GetStringUTFChars(s, nullptr);
+            out = chars;
+            gEnv->ReleaseStringUTFChars(s, chars);
+            gEnv->DeleteLocalRef(s);
+        }
+        gEnv->DeleteLocalRef(c);
+        return out;
+    }
+
+    // Runs `fn` with the JVM's standard output (where -Xcheck:jni writes its warnings) captured.
+    template <class Fn>
+    static std::string captureJvmOutput(Fn fn) {
+        std::fflush(stdout);
+        char path[] = "/tmp/jni-host-XXXXXX";
+        int fd = mkstemp(path);
+        int saved = dup(1);
+        dup2(fd, 1);
+        fn();
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        close(fd);
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        unlink(path);
+        return text.str();
+    }
+
+    const char* savedClass_ = nullptr;
+};
+
+TEST_F(JniHost, EveryCallReachesItsJavaMethodWithItsArgument) {
+    game::AppActivityClassName = kFullHost;
+    game::BridgeClass::openURL("https://example.org/maker?id=7&x=\xc3\xa9");
+    EXPECT_EQ(getInt(kFullHost, "urlCalls"), 1);
+    EXPECT_EQ(lastUrl(), "https://example.org/maker?id=7&x=\xc3\xa9");
+
+    game::BridgeClass::ShowFullScreenAd();
+    game::BridgeClass::ShowFullScreenAd();
+    EXPECT_EQ(getInt(kFullHost, "fullScreenAds"), 2);
+
+    game::BridgeClass::ShowRewardedVideo();
+    EXPECT_EQ(getInt(kFullHost, "rewardedVideos"), 1);
+
+    EXPECT_FALSE(game::BridgeClass::checkVideoLoaded());
+    EXPECT_EQ(getInt(kFullHost, "ratioCalls"), 1);
+    // Calls of one kind never reach another method.
+    EXPECT_EQ(getInt(kFullHost, "urlCalls"), 1);
+    EXPECT_EQ(getInt(kFullHost, "fullScreenAds"), 2);
+}
+
+TEST_F(JniHost, RatioAboveOneHalfCountsAsWatched) {
+    game::AppActivityClassName = kFullHost;
+    struct Case {
+        float ratio;
+        bool watched;
+    };
+    const Case cases[] = {{0.0f, false}, {0.5f, false}, {0.50001f, true}, {0.51f, true}, {1.0f, true}, {-1.0f, false}};
+    for (const Case& c : cases) {
+        setRatio(c.ratio);
+        EXPECT_EQ(game::BridgeClass::checkVideoLoaded(), c.watched) << "ratio " << c.ratio;
+    }
+}
+
+TEST_F(JniHost, MissingMethodsAndClassesHaveNoEffect) {
+    game::AppActivityClassName = kPartialHost;
+    game::BridgeClass::ShowRewardedVideo();            // absent
+    game::BridgeClass::openURL("https://example.org");  // present with another signature
+    EXPECT_FALSE(game::BridgeClass::checkVideoLoaded());  // present with another result type
+    EXPECT_EQ(getInt(kPartialHost, "urlCalls"), 0);
+    game::BridgeClass::ShowFullScreenAd();  // the one it has still works after the failed lookups
+    EXPECT_EQ(getInt(kPartialHost, "fullScreenAds"), 1);
+
+    game::AppActivityClassName = kMissingHost;
+    game::BridgeClass::ShowFullScreenAd();
+    game::BridgeClass::openURL("https://example.org");
+    EXPECT_FALSE(game::BridgeClass::checkVideoLoaded());
+    EXPECT_FALSE(gEnv->ExceptionCheck());
+    // The real host saw none of this.
+    EXPECT_EQ(getInt(kFullHost, "fullScreenAds"), 0);
+    EXPECT_EQ(getInt(kFullHost, "urlCalls"), 0);
+}
+
+TEST_F(JniHost, JavaExceptionsAreClearedAndCountAsNotWatched) {
+    game::AppActivityClassName = kThrowingHost;
+    game::BridgeClass::ShowFullScreenAd();
+    EXPECT_FALSE(gEnv->ExceptionCheck());
+    EXPECT_FALSE(game::BridgeClass::checkVideoLoaded());
+    EXPECT_FALSE(gEnv->ExceptionCheck());
+    // The environment is still usable.
+    game::AppActivityClassName = kFullHost;
+    game::BridgeClass::ShowFullScreenAd();
+    EXPECT_EQ(getInt(kFullHost, "fullScreenAds"), 1);
+}
+
+TEST_F(JniHost, NoLocalReferenceIsLeaked) {
+    game::AppActivityClassName = kFullHost;
+    setRatio(0.75f);
+    // -Xcheck:jni warns once the thread's live local references pass their capacity; a leak of
+    // one reference per call would pass it many times over.
+    ASSERT_EQ(gEnv->PushLocalFrame(16), 0);
+    std::string warnings = captureJvmOutput([] {
+        for (int i = 0; i < 500; ++i) {
+            game::BridgeClass::openURL("https://example.org");
+            game::BridgeClass::ShowFullScreenAd();
+            game::BridgeClass::ShowRewardedVideo();
+            game::BridgeClass::checkVideoLoaded();
+        }
+        game::AppActivityClassName = kPartialHost;
+        for (int i = 0; i < 200; ++i) game::BridgeClass::checkVideoLoaded();
+    });
+    gEnv->PopLocalFrame(nullptr);
+    EXPECT_EQ(warnings.find("local refs"), std::string::npos) << warnings;
+    EXPECT_EQ(getInt(kFullHost, "rewardedVideos"), 500);
+}
+
+// The leak check above can fail: leaking class references makes the JVM warn.
+TEST_F(JniHost, TheLeakCheckSeesALeak) {
+    ASSERT_EQ(gEnv->PushLocalFrame(16), 0);
+    std::string warnings = captureJvmOutput([] {
+        eng::JniHostRegistry registry(gVm);
+        for (int i = 0; i < 100; ++i) {
+            eng::HostMethodRef ref;
+            ASSERT_TRUE(registry.lookupStatic(kFullHost, "ShowFullScreenAd", "()V", ref));
+            registry.callStaticVoid(ref, nullptr);  // never released
+        }
+    });
+    gEnv->PopLocalFrame(nullptr);
+    EXPECT_NE(warnings.find("local refs"), std::string::npos) << warnings;
+}
+
+}  // namespace
