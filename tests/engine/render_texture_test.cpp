@@ -1,0 +1,157 @@
+// Textures: decoding, premultiplication, the placeholder for missing or broken images, the cache and
+// the asset search path; sprites take their size from the image.
+#include <gtest/gtest.h>
+
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Sprite.h"
+#include "render_support.h"
+
+using namespace eng;
+using rtest::AssetScope;
+using rtest::LogCapture;
+
+TEST(RenderTexture, DecodesPngIntoPremultipliedRgbaTopRowFirst) {
+    AssetScope scope;
+    // Top row half-transparent red, bottom row opaque blue.
+    scope.folder.writePng("two.png", 3, 2, [](int, int y) {
+        return y == 0 ? Color4B{255, 0, 0, 128} : Color4B{0, 0, 255, 255};
+    });
+    Texture* t = TextureCache::instance().get("two.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->isPlaceholder());
+    EXPECT_EQ(t->width(), 3);
+    EXPECT_EQ(t->height(), 2);
+    EXPECT_EQ(t->fileName(), "two.png");
+    const auto& px = t->pixels();
+    ASSERT_EQ(px.size(), 3u * 2u * 4u);
+    EXPECT_EQ(px[0], 128);  // 255 * 128 / 255
+    EXPECT_EQ(px[3], 128);
+    EXPECT_EQ(px[12 + 2], 255);
+    EXPECT_EQ(px[12 + 3], 255);
+}
+
+TEST(RenderTexture, CacheGivesTheSameTextureForTheSameName) {
+    AssetScope scope;
+    scope.folder.writeSolidPng("a.png", 4, 4, {1, 2, 3, 255});
+    Texture* first = TextureCache::instance().get("a.png");
+    EXPECT_EQ(TextureCache::instance().get("a.png"), first);
+    EXPECT_EQ(TextureCache::instance().size(), 1u);
+}
+
+TEST(RenderTexture, MissingOrBrokenImagesBecomeAPlaceholderLoggedOnceWithNameAndReason) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string name;
+        bool exists;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"nowhere.png", false, "", "not found"},
+        {"garbage.png", true, "this is not an image", "cannot be decoded"},
+        {"empty.png", true, "", "cannot be decoded (empty file)"},
+        {"truncated.png", true, "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0"s, "cannot be decoded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetScope scope;
+        if (c.exists) scope.folder.writeBytes(c.name, c.bytes);
+        LogCapture log;
+        Texture* t = TextureCache::instance().get(c.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->isPlaceholder());
+        EXPECT_EQ(t->width(), Texture::kPlaceholderSize);
+        EXPECT_EQ(t->height(), Texture::kPlaceholderSize);
+        EXPECT_EQ(t->fileName(), c.name);
+        // Visible: opaque magenta and white cells.
+        ASSERT_FALSE(t->pixels().empty());
+        EXPECT_EQ(t->pixels()[0], 255);
+        EXPECT_EQ(t->pixels()[1], 0);
+        EXPECT_EQ(t->pixels()[3], 255);
+        // Asked for again after the cache let it go: still logged only once.
+        TextureCache::instance().clear();
+        TextureCache::instance().get(c.name);
+        EXPECT_EQ(log.countContaining("\"" + c.name + "\"", c.reason), 1u);
+        EXPECT_EQ(log.countContaining(c.name), 1u);
+    }
+}
+
+TEST(RenderTexture, PurgeDropsOnlyTexturesNothingElseHolds) {
+    AssetScope scope;
+    scope.folder.writeSolidPng("kept.png", 2, 2, {9, 9, 9, 255});
+    scope.folder.writeSolidPng("dropped.png", 2, 2, {9, 9, 9, 255});
+    RefPtr<Sprite> holder(Sprite::create("kept.png"));
+    TextureCache::instance().get("dropped.png");
+    drainAutoreleasePool();
+    ASSERT_EQ(TextureCache::instance().size(), 2u);
+    TextureCache::instance().purgeUnused();
+    EXPECT_EQ(TextureCache::instance().size(), 1u);
+    EXPECT_EQ(TextureCache::instance().get("kept.png"), holder->getTexture());
+}
+
+TEST(RenderTexture, SearchPathIsTriedInOrder) {
+    rtest::TempFolder first, second;
+    second.writeSolidPng("both.png", 5, 5, {0, 0, 0, 255});
+    first.writeSolidPng("both.png", 7, 3, {0, 0, 0, 255});
+    second.writeSolidPng("only-second.png", 2, 9, {0, 0, 0, 255});
+    AssetScope scope;
+    setAssetSearchPath({second.path()});
+    prependAssetFolder(first.path());
+    ASSERT_EQ(assetSearchPath().size(), 2u);
+    EXPECT_EQ(assetSearchPath()[0], first.path());
+    EXPECT_EQ(TextureCache::instance().get("both.png")->size(), Size(7, 3));
+    EXPECT_EQ(TextureCache::instance().get("only-second.png")->size(), Size(2, 9));
+    EXPECT_EQ(findAsset("missing.png"), "");
+}
+
+TEST(RenderTexture, DefaultSearchPathStartsWithTheEnvironmentFolder) {
+    const char* old = std::getenv("PAN_AND_PLATE_ASSETS");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("PAN_AND_PLATE_ASSETS", "/from/env", 1);
+    const auto folders = defaultAssetSearchPath();
+    if (old != nullptr) {
+        setenv("PAN_AND_PLATE_ASSETS", saved.c_str(), 1);
+    } else {
+        unsetenv("PAN_AND_PLATE_ASSETS");
+    }
+    ASSERT_GE(folders.size(), 3u);
+    EXPECT_EQ(folders[0], "/from/env");
+    EXPECT_NE(folders[1].find("/assets"), std::string::npos);
+}
+
+TEST(RenderTexture, SpriteTakesTheImageSizeAndKeepsPlacementWhenTheImageChanges) {
+    AssetScope scope;
+    scope.folder.writeSolidPng("small.png", 10, 20, {255, 0, 0, 255});
+    scope.folder.writeSolidPng("big.png", 40, 30, {0, 255, 0, 255});
+    RefPtr<Sprite> s(Sprite::create("small.png"));
+    EXPECT_EQ(s->getContentSize(), Size(10, 20));
+    EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    s->setPosition(100, 50);
+    s->setScale(2.0f, 0.5f);
+    s->setAnchorPoint(Vec2(0, 1));
+    s->setTexture("big.png");
+    EXPECT_EQ(s->getContentSize(), Size(40, 30));
+    EXPECT_EQ(s->getFileName(), "big.png");
+    EXPECT_EQ(s->getPosition(), Vec2(100, 50));
+    EXPECT_EQ(s->getScaleX(), 2.0f);
+    EXPECT_EQ(s->getScaleY(), 0.5f);
+    EXPECT_EQ(s->getAnchorPoint(), Vec2(0, 1));
+    // Box: x from 100 - 0 * 80 to 180, y from 50 - 15 to 50.
+    EXPECT_EQ(s->getBoundingBox(), Rect(100, 35, 80, 15));
+}
+
+TEST(RenderTexture, SpriteOfAMissingImageIsStillMadeAndReadsBackItsName) {
+    AssetScope scope;
+    RefPtr<Sprite> s(Sprite::create("Nope.png"));
+    ASSERT_NE(s->getTexture(), nullptr);
+    EXPECT_TRUE(s->getTexture()->isPlaceholder());
+    EXPECT_EQ(s->getFileName(), "Nope.png");
+    EXPECT_EQ(s->getContentSize(), Size(64, 64));
+}
+
+TEST(RenderTexture, PixelsOfTheWrongSizeGiveAPlaceholder) {
+    RefPtr<Texture> t(Texture::createFromPixels(4, 4, std::vector<uint8_t>(10), "odd"));
+    EXPECT_TRUE(t->isPlaceholder());
+    EXPECT_EQ(t->fileName(), "odd");
+}
