@@ -16,9 +16,9 @@ T* autoreleased(T* obj) {
     return obj;
 }
 
-float lerp(float from, float to, float p) { return p >= 1.0f ? to : from + (to - from) * p; }
+float lerp(float from, float to, float p) { return p == 1.0f ? to : from + (to - from) * p; }
 
-Vec2 lerp(Vec2 from, Vec2 to, float p) { return p >= 1.0f ? to : from + (to - from) * p; }
+Vec2 lerp(Vec2 from, Vec2 to, float p) { return p == 1.0f ? to : from + (to - from) * p; }
 
 // Into (-180, 180].
 float normalizeAngle(float degrees) {
@@ -81,7 +81,7 @@ void RotateTo::startWithTarget(Node* t) {
 }
 void RotateTo::update(float p) {
     // The end reads back exactly as asked (the same direction as start + diff).
-    if (p >= 1.0f) {
+    if (p == 1.0f) {
         target_->setRotationX(toX_);
         target_->setRotationY(toY_);
         return;
@@ -109,7 +109,7 @@ void FadeTo::startWithTarget(Node* t) {
     from_ = t->getOpacity();
 }
 void FadeTo::update(float p) {
-    if (p >= 1.0f) {
+    if (p == 1.0f) {
         target_->setOpacity(to_);
         return;
     }
@@ -130,7 +130,7 @@ void JumpBy::startWithTarget(Node* t) {
     from_ = t->getPosition();
 }
 void JumpBy::update(float p) {
-    if (p >= 1.0f) {
+    if (p == 1.0f) {
         target_->setPosition(from_ + delta_);
         return;
     }
