@@ -1,7 +1,8 @@
 """Recipes of the game's sound effects.
 
 Soft and friendly for small ears: sine tones with few, quiet partials, noise always low-passed, no tone
-above about 1.3 kHz carries much energy. Every effect is normalised to a peak of -3 dBFS.
+above about 1.3 kHz carries much energy. Every effect peaks at -3 dBFS once encoded: the MP3 comes out about
+0.45 dB under its source, so the source is levelled to -2.55 dBFS.
 """
 
 import math
@@ -10,7 +11,7 @@ import random
 from synth import (SR, bandpass, bubble, burst, envelope, fade_out, highpass, lowpass, lowpass2, mix_into,
                    noise, normalise_peak, note, periodic, remove_dc, samples, scale, silence, tone)
 
-EFFECT_PEAK_DBFS = -3.0
+EFFECT_PEAK_DBFS = -2.55
 
 # Soft mallet: a strong fundamental, a little octave and a trace of the twelfth.
 MALLET = ((1.0, 1.0), (2.0, 0.22), (3.0, 0.05))

@@ -13,11 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/render/ImageCodec.h"
+#include "engine/scene/ParticleSystem.h"
 
 namespace {
 
@@ -55,35 +55,9 @@ struct Decoded {
     }
 };
 
-// The key-value pairs of a particle plist's top dictionary; empty when the file does not parse as one.
-std::map<std::string, std::string> plistValues(const fs::path& p, std::string& error) {
-    std::map<std::string, std::string> values;
-    pugi::xml_document doc;
-    const auto result = doc.load_file(p.string().c_str());
-    if (!result) {
-        error = result.description();
-        return values;
-    }
-    const pugi::xml_node dict = doc.child("plist").child("dict");
-    if (!dict) {
-        error = "no <plist><dict>";
-        return values;
-    }
-    for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
-        const pugi::xml_node value = key.next_sibling();
-        if (!value || std::string(value.name()) == "key") {
-            error = std::string("key without value: ") + key.child_value();
-            return {};
-        }
-        values[key.child_value()] = value.child_value();
-    }
-    if (values.empty()) error = "empty dictionary";
-    return values;
-}
-
-double number(const std::map<std::string, std::string>& v, const std::string& key) {
-    auto it = v.find(key);
-    return it == v.end() ? NAN : std::atof(it->second.c_str());
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 double dbfs(double v) { return 20.0 * std::log10(std::max(v, 1e-9)); }
@@ -235,26 +209,21 @@ TEST(AssetParticles, EveryDefinitionIsBuiltParsesAndHasItsTexture) {
     for (const auto& file : manifest("particles.txt")) {
         SCOPED_TRACE(file);
         ASSERT_TRUE(fs::is_regular_file(built(file))) << "missing from " << PP_ASSET_DIR;
-        std::string error;
-        const auto v = plistValues(built(file), error);
-        ASSERT_FALSE(v.empty()) << error;
-        EXPECT_GT(number(v, "maxParticles"), 0);
-        EXPECT_GT(number(v, "particleLifespan"), 0);
-        EXPECT_GT(number(v, "emissionRate"), 0);
-        // Textures are premultiplied: (one, one minus source alpha).
-        EXPECT_EQ(number(v, "blendFuncSource"), 1);
-        EXPECT_EQ(number(v, "blendFuncDestination"), 771);
+        const eng::ParticleConfig c = eng::parseParticlePlist(readText(built(file)));
+        ASSERT_TRUE(c.valid) << c.error;
+        EXPECT_GT(c.maxParticles, 0);
+        EXPECT_GT(c.lifespan, 0.0f);
+        EXPECT_GT(c.emissionRate, 0.0f);
+        EXPECT_EQ(c.blend, eng::BlendFunc::premultiplied()) << "textures are premultiplied";
 
-        const std::string textureName = v.count("textureFileName") ? v.at("textureFileName") : "";
-        ASSERT_FALSE(textureName.empty());
-        const fs::path texture = built(textureName);
-        ASSERT_TRUE(fs::is_regular_file(texture)) << textureName << " not built";
+        ASSERT_FALSE(c.textureFileName.empty());
+        const fs::path texture = built(c.textureFileName);
+        ASSERT_TRUE(fs::is_regular_file(texture)) << c.textureFileName << " not built";
         std::ifstream in(texture, std::ios::binary);
-        std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>()};
+        std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         eng::DecodedImage image;
         std::string reason;
-        ASSERT_TRUE(eng::decodePng(bytes, image, reason)) << textureName << ": " << reason;
+        ASSERT_TRUE(eng::decodePng(bytes, image, reason)) << c.textureFileName << ": " << reason;
         EXPECT_GT(image.width, 0);
         EXPECT_GT(image.height, 0);
     }
@@ -271,15 +240,13 @@ TEST(AssetParticles, BurstsEndAndStoveEffectsRunUntilStopped) {
                           Case{"FryPan_Smoke.plist", true}, Case{"FryPanBubble.plist", true},
                           Case{"FryPanBubbleBlast.plist", true}, Case{"ToolComplete.plist", true}}) {
         SCOPED_TRACE(k.file);
-        std::string error;
-        const auto v = plistValues(built(k.file), error);
-        ASSERT_FALSE(v.empty()) << error;
-        const double duration = number(v, "duration");
+        const eng::ParticleConfig c = eng::parseParticlePlist(readText(built(k.file)));
+        ASSERT_TRUE(c.valid) << c.error;
         if (k.endless) {
-            EXPECT_LT(duration, 0.0);
+            EXPECT_LT(c.duration, 0.0f);
         } else {
-            EXPECT_GT(duration, 0.0);
-            EXPECT_LE(duration + number(v, "particleLifespan") + number(v, "particleLifespanVariance"), 4.0);
+            EXPECT_GT(c.duration, 0.0f);
+            EXPECT_LE(c.duration + c.lifespan + c.lifespanVariance, 4.0f);
         }
     }
 }
