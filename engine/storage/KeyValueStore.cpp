@@ -189,7 +189,7 @@ void KeyValueStore::load() {
     std::string bytes;
     if (!readFile(path_, bytes)) {
         if (errno != ENOENT && errno != ENOTDIR) {
-            platformLog(LogPriority::Error, kTag, "store: cannot read %s (%s); starting empty", path_.c_str(),
+            platformLog(LogPriority::Error, kTag, "cannot read %s (%s); starting empty", path_.c_str(),
                         std::strerror(errno));
         }
         return;
@@ -204,11 +204,11 @@ void KeyValueStore::load() {
     std::string aside;
     for (int n = 1; aside.empty() || pathExists(aside); ++n) aside = path_ + kCorruptMark + std::to_string(n);
     if (::rename(path_.c_str(), aside.c_str()) == 0) {
-        platformLog(LogPriority::Warn, kTag, "store: %s is damaged (%s); moved it to %s and starting empty",
+        platformLog(LogPriority::Warn, kTag, "%s is damaged (%s); moved it to %s and starting empty",
                     path_.c_str(), reason.c_str(), aside.c_str());
     } else {
         platformLog(LogPriority::Error, kTag,
-                    "store: %s is damaged (%s) and cannot be moved aside (%s); starting empty", path_.c_str(),
+                    "%s is damaged (%s) and cannot be moved aside (%s); starting empty", path_.c_str(),
                     reason.c_str(), std::strerror(errno));
     }
 }
@@ -247,7 +247,7 @@ bool KeyValueStore::has(const std::string& key) const { return values_.count(key
 void KeyValueStore::setBool(const std::string& key, bool value) {
     trace(TraceEvent("store").str("key", key).boolean("value", value));
     if (key.find('\0') != std::string::npos) {
-        platformLog(LogPriority::Error, kTag, "store: refused a key with a NUL character");
+        platformLog(LogPriority::Error, kTag, "refused a key with a NUL character");
         return;
     }
     values_[key] = value;
@@ -256,7 +256,7 @@ void KeyValueStore::setBool(const std::string& key, bool value) {
 void KeyValueStore::setFloat(const std::string& key, float value) {
     trace(TraceEvent("store").str("key", key).num("value", value));
     if (key.find('\0') != std::string::npos) {
-        platformLog(LogPriority::Error, kTag, "store: refused a key with a NUL character");
+        platformLog(LogPriority::Error, kTag, "refused a key with a NUL character");
         return;
     }
     values_[key] = value;
@@ -265,7 +265,7 @@ void KeyValueStore::setFloat(const std::string& key, float value) {
 bool KeyValueStore::fail(const std::string& what, int error) {
     const std::string message = what + " (" + std::strerror(error) + ")";
     if (message != lastError_) {
-        platformLog(LogPriority::Error, kTag, "store: %s; values are kept in memory only", message.c_str());
+        platformLog(LogPriority::Error, kTag, "%s; values are kept in memory only", message.c_str());
         lastError_ = message;
     }
     return false;

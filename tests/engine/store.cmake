@@ -1,0 +1,7 @@
+# The store's kill test runs a helper program that flushes the store until it is killed.
+add_executable(store_flusher ${CMAKE_CURRENT_LIST_DIR}/programs/store_flusher.cpp)
+target_link_libraries(store_flusher PRIVATE engine)
+if(TARGET engine_tests)
+  add_dependencies(engine_tests store_flusher)
+  target_compile_definitions(engine_tests PRIVATE PP_STORE_FLUSHER="$<TARGET_FILE:store_flusher>")
+endif()
