@@ -1,7 +1,5 @@
 #include "engine/audio/AudioEngine.h"
 
-#include "engine/base/Log.h"
-
 namespace eng {
 
 namespace {
@@ -18,11 +16,5 @@ AudioEngine& audio() {
 }
 
 void setAudioEngine(std::unique_ptr<AudioEngine> engine) { current() = std::move(engine); }
-
-std::unique_ptr<AudioEngine> createDefaultAudioEngine() {
-    if (auto mixer = createMixerAudioEngine()) return mixer;
-    log("audio: no audio device could be opened; sound is off (silent backend)");
-    return createSilentAudioEngine();
-}
 
 }  // namespace eng

@@ -50,7 +50,5 @@ void setAudioEngine(std::unique_ptr<AudioEngine> engine);
 // as silence: its handle is valid and its effect has already ended.
 std::unique_ptr<AudioEngine> createMixerAudioEngine();
 std::unique_ptr<AudioEngine> createSilentAudioEngine();
-// The SDL2_mixer backend, or the silent one (with a log line) when no device opens.
-std::unique_ptr<AudioEngine> createDefaultAudioEngine();
 
 }  // namespace eng
