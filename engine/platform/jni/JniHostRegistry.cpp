@@ -1,5 +1,7 @@
 #include "engine/platform/jni/JniHostRegistry.h"
 
+#include <string>
+
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -10,7 +12,9 @@ namespace {
 bool clearException(JNIEnv* env, const char* what, const std::string& name) {
     if (!env->ExceptionCheck()) return false;
     env->ExceptionClear();
-    log("host method %s: Java exception in %s", name.c_str(), what);
+    // Once per name: a missing method is asked for every frame while a video reward is awaited.
+    std::string key = "jni:" + name + ":" + what;
+    logOnce(key.c_str(), "host method %s: Java exception in %s", name.c_str(), what);
     return true;
 }
 

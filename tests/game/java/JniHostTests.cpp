@@ -2,12 +2,8 @@
 // classes compiled by the build.
 #include <gtest/gtest.h>
 #include <jni.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "engine/platform/HostMethods.h"
@@ -99,24 +95,34 @@ protected:
         return out;
     }
 
-    // Runs `fn` with the JVM's standard output (where -Xcheck:jni writes its warnings) captured.
+    // Runs `fn` with the environment's function table wrapped so that every local reference made
+    // by FindClass or NewStringUTF and every DeleteLocalRef is counted; returns made - deleted.
     template <class Fn>
-    static std::string captureJvmOutput(Fn fn) {
-        std::fflush(stdout);
-        char path[] = "/tmp/jni-host-XXXXXX";
-        int fd = mkstemp(path);
-        int saved = dup(1);
-        dup2(fd, 1);
+    static long liveLocalRefsAfter(Fn fn) {
+        static long made = 0;
+        static long deleted = 0;
+        static const JNINativeInterface_* real = nullptr;
+        made = deleted = 0;
+        real = gEnv->functions;
+        JNINativeInterface_ counting = *real;
+        counting.FindClass = [](JNIEnv* env, const char* name) -> jclass {
+            jclass c = real->FindClass(env, name);
+            if (c) ++made;
+            return c;
+        };
+        counting.NewStringUTF = [](JNIEnv* env, const char* text) -> jstring {
+            jstring s = real->NewStringUTF(env, text);
+            if (s) ++made;
+            return s;
+        };
+        counting.DeleteLocalRef = [](JNIEnv* env, jobject ref) {
+            if (ref) ++deleted;
+            real->DeleteLocalRef(env, ref);
+        };
+        gEnv->functions = &counting;
         fn();
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-        close(fd);
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        unlink(path);
-        return text.str();
+        gEnv->functions = real;
+        return made - deleted;
     }
 
     const char* savedClass_ = nullptr;
@@ -189,37 +195,35 @@ TEST_F(JniHost, JavaExceptionsAreClearedAndCountAsNotWatched) {
 TEST_F(JniHost, NoLocalReferenceIsLeaked) {
     game::AppActivityClassName = kFullHost;
     setRatio(0.75f);
-    // -Xcheck:jni warns once the thread's live local references pass their capacity; a leak of
-    // one reference per call would pass it many times over.
-    ASSERT_EQ(gEnv->PushLocalFrame(16), 0);
-    std::string warnings = captureJvmOutput([] {
-        for (int i = 0; i < 500; ++i) {
+    long live = liveLocalRefsAfter([] {
+        for (int i = 0; i < 50; ++i) {
             game::BridgeClass::openURL("https://example.org");
             game::BridgeClass::ShowFullScreenAd();
             game::BridgeClass::ShowRewardedVideo();
-            game::BridgeClass::checkVideoLoaded();
+            EXPECT_TRUE(game::BridgeClass::checkVideoLoaded());
         }
+        // Failed lookups release what they found too.
         game::AppActivityClassName = kPartialHost;
-        for (int i = 0; i < 200; ++i) game::BridgeClass::checkVideoLoaded();
+        for (int i = 0; i < 20; ++i) EXPECT_FALSE(game::BridgeClass::checkVideoLoaded());
+        game::AppActivityClassName = kMissingHost;
+        for (int i = 0; i < 20; ++i) game::BridgeClass::ShowFullScreenAd();
     });
-    gEnv->PopLocalFrame(nullptr);
-    EXPECT_EQ(warnings.find("local refs"), std::string::npos) << warnings;
-    EXPECT_EQ(getInt(kFullHost, "rewardedVideos"), 500);
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(getInt(kFullHost, "rewardedVideos"), 50);
 }
 
-// The leak check above can fail: leaking class references makes the JVM warn.
-TEST_F(JniHost, TheLeakCheckSeesALeak) {
-    ASSERT_EQ(gEnv->PushLocalFrame(16), 0);
-    std::string warnings = captureJvmOutput([] {
+// The count above can fail: a lookup whose class reference is never released is seen.
+TEST_F(JniHost, TheLocalReferenceCountSeesALeak) {
+    long live = liveLocalRefsAfter([] {
         eng::JniHostRegistry registry(gVm);
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 3; ++i) {
             eng::HostMethodRef ref;
             ASSERT_TRUE(registry.lookupStatic(kFullHost, "ShowFullScreenAd", "()V", ref));
-            registry.callStaticVoid(ref, nullptr);  // never released
+            registry.callStaticVoid(ref, nullptr);
+            if (i == 0) registry.release(ref);
         }
     });
-    gEnv->PopLocalFrame(nullptr);
-    EXPECT_NE(warnings.find("local refs"), std::string::npos) << warnings;
+    EXPECT_EQ(live, 2);
 }
 
 }  // namespace
