@@ -141,13 +141,13 @@ void Node::addChild(Node* child, int zOrder, int tag) {
         log("Node: addChild with no child ignored (parent %s)", describeClass().c_str());
         return;
     }
-    if (child == this || child->parent_) {
+    if (child->parent_) {
         log("Node: %s already has a parent; addChild ignored", child->describeClass().c_str());
         return;
     }
     for (const Node* p = this; p; p = p->parent_) {
         if (p == child) {
-            log("Node: adding %s below itself ignored", child->describeClass().c_str());
+            log("Node: adding %s to itself or below itself ignored", child->describeClass().c_str());
             return;
         }
     }
