@@ -62,6 +62,8 @@ public:
     int getParticleCount() const { return static_cast<int>(particles_.size()); }
     // Particles emitted since the start or the last reset.
     int getEmittedCount() const { return emitted_; }
+    // Where living particle i is, in the parent's coordinates (tests).
+    Vec2 particlePosition(int i) const { return particles_.at(static_cast<size_t>(i)).pos; }
     void setDuration(float seconds) { config_.duration = seconds; }
     float getDuration() const { return config_.duration; }
     void setPosVar(Vec2 v) { config_.sourcePositionVariance = v; }
