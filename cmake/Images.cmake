@@ -1,0 +1,34 @@
+# Images: every SVG under assets/images/ (sub-folders included) is rendered by rsvg-convert into
+# ${PP_ASSET_DIR}/<name>.png. The folder is flat because the game names images without folders.
+# One custom command per picture, so only changed sources render again.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+file(GLOB_RECURSE PP_IMAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*.svg)
+
+set(PP_IMAGE_FILES)
+foreach(svg IN LISTS PP_IMAGE_SOURCES)
+  get_filename_component(name ${svg} NAME_WLE)
+  set(png ${PP_ASSET_DIR}/${name}.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${RSVG_CONVERT} --format=png --output=${png} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Rendering ${name}.png"
+    VERBATIM)
+  list(APPEND PP_IMAGE_FILES ${png})
+endforeach()
+
+add_custom_target(images DEPENDS ${PP_IMAGE_FILES})
+add_dependencies(assets images)
+
+# All images on one page with their names: ${CMAKE_BINARY_DIR}/contact-sheet.png.
+find_program(MONTAGE montage)
+if(MONTAGE)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/contact-sheet.png
+    COMMAND ${MONTAGE} -label %f ${PP_IMAGE_FILES} -tile 12x -geometry 150x150+6+6 -pointsize 11
+            -background "#d8d2c8" ${CMAKE_BINARY_DIR}/contact-sheet.png
+    DEPENDS ${PP_IMAGE_FILES}
+    COMMENT "Making the contact sheet of all images"
+    VERBATIM)
+  add_custom_target(contact_sheet DEPENDS ${CMAKE_BINARY_DIR}/contact-sheet.png)
+endif()
