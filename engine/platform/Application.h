@@ -10,8 +10,11 @@ struct ContextAttributes {
 
 class Application {
 public:
+    // The newest application object registers itself as the instance.
     Application();
     virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
     // Called once when the engine has started; the first scene is run from here.
     virtual bool launch() = 0;
@@ -20,7 +23,9 @@ public:
     // Called before the drawing surface exists; typically calls setContextAttributes().
     virtual void initContextAttributes() {}
 
+    // The application being run, or null (none created yet, or it was destroyed).
     static Application* instance();
+    // The attributes the runner asks for when it makes the drawing surface.
     static void setContextAttributes(const ContextAttributes& a);
     static ContextAttributes contextAttributes();
 };

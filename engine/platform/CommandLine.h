@@ -1,7 +1,9 @@
 // The runner's command line, shared by every program built on it. Programs add their own options
-// and --help lists them all. Unknown options are refused (exit code 2).
+// and --help lists them all. Unknown options, missing or malformed values and stray arguments are
+// refused with a message naming them (exit code 2). `--name VALUE` and `--name=VALUE` both work.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +12,11 @@
 #include "engine/base/Geometry.h"
 
 namespace eng {
+
+// Longest time accepted by --seconds and the script's wait and until (a year of virtual time).
+constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+// Parses a non-negative, finite number of seconds up to kMaxSeconds.
+bool parseSeconds(const std::string& s, double& out);
 
 struct RunOptions {
     bool headless = false;
@@ -20,9 +27,9 @@ struct RunOptions {
     std::string screenshot;
     std::string record;
     int recordEvery = 6;  // every Nth frame
-    int windowWidth = 0, windowHeight = 0;  // 0: default portrait 3:5 size
-    std::string data;
-    std::string assets;
+    int windowWidth = 0, windowHeight = 0;  // pixels; 0: the default portrait 3:5 size
+    std::string data;    // "": KeyValueStore::defaultFolder()
+    std::string assets;  // searched before the default asset folders
     std::string renderer;  // "gl", "null" or "" (headless: gl where EGL works)
     bool help = false;
 };
@@ -37,7 +44,8 @@ public:
     void setEndsRun(std::function<bool()> fn) { endsRun_ = std::move(fn); }
     bool programEndsRun() const { return endsRun_ && endsRun_(); }
 
-    // Parses argv into `out`. On error returns false and sets `error` (naming the option).
+    // Parses argv into `out`; program options call their handlers as they are met. On error
+    // returns false and sets `error` (naming the option or argument).
     bool parse(int argc, char** argv, RunOptions& out, std::string& error);
     std::string helpText(const std::string& program) const;
 

@@ -31,7 +31,9 @@ public:
     virtual void release(HostMethodRef& m) = 0;
 };
 
-// Plain C++ functions under class path, name and signature (desktop host, tests).
+// Plain C++ functions under class path, name and signature (desktop host, tests). A lookup hands
+// back a reference to the entry; clear() while lookups are outstanding leaves them dangling, so
+// release them first.
 class FunctionHostRegistry : public HostMethodRegistry {
 public:
     using VoidFn = std::function<void(const std::string* arg)>;
@@ -54,8 +56,13 @@ private:
     int outstanding_ = 0;
 };
 
-// The registry in use (an empty FunctionHostRegistry until a host installs one).
+// The registry in use (an empty FunctionHostRegistry until a host installs one). Every call through
+// it is written to the trace as a "host" event (method, argument, found, result); a poll (a method
+// returning a value and taking no argument) is written only when its result changes.
 HostMethodRegistry& hostMethods();
+// Installs a registry (null: back to an empty FunctionHostRegistry); the trace of polls starts over.
 void setHostMethods(std::unique_ptr<HostMethodRegistry> registry);
+// The installed registry itself, without the tracing in front (to add functions to it).
+HostMethodRegistry& installedHostMethods();
 
 }  // namespace eng

@@ -13,7 +13,8 @@ namespace eng {
 
 class Application;
 
-// One scripted or injected input event, in design points for touches (origin bottom left).
+// One scripted or injected input event, in design points for touches (origin bottom left, design
+// units of the window, before any layer's scale).
 struct InputEvent {
     enum class Kind { Down, Move, Up, Cancel, Back, Background, Foreground, Resize };
     Kind kind;
@@ -24,28 +25,42 @@ struct InputEvent {
 class Runner {
 public:
     virtual ~Runner() = default;
-    // Runs one frame: input queued so far is delivered in it.
+    // Runs one frame: the scene manager's frame with the input queued so far delivered in it, in
+    // order; then audio, the program's per-frame hook, and drawing when rendering is on.
     virtual void step() = 0;
+    // Queues input for the next frame. Touch points are converted to view pixels when delivered.
     virtual void queueInput(const InputEvent& e) = 0;
-    // Design point to view pixels (what a finger at that point would report).
+    virtual bool hasPendingInput() const = 0;
+    // Draws the current state and saves it as PNG; false with the null renderer or when the file
+    // cannot be written.
     virtual bool saveScreenshot(const std::string& pngPath) = 0;
 };
 
-// Called by a program at any time (the autoplay bot): the runner in use, valid during runMain.
+// The runner in use (during runMain, or a TestRunner's), else null. Bots queue input through it.
 Runner* activeRunner();
 
-// A program hook: runs each frame before input delivery (bots queue input here). Return false to
-// end the run with exit status `status`.
+// What a program adds to the runner.
 struct ProgramHooks {
+    // Adds the program's own options to the parser (and to --help).
     std::function<void(CommandLine&)> addOptions;
+    // After parsing and setting up the store, audio and assets; before the application is created.
     std::function<void(const RunOptions&)> beforeLaunch;
+    // Runs after each frame's update, before drawing; input it queues is delivered in the next
+    // frame. Return false to end the run with exit status `status`.
     std::function<bool(int& status)> everyFrame;
 };
 
-// Exit codes: 0 success, 1 a failed script `until` (or a program's own failure), 2 bad command line.
+// Exit codes: 0 success, 1 a failed script `until` (or a program's own failure), 2 bad command line
+// or script.
 int runMain(int argc, char** argv, std::function<Application*()> makeApp, ProgramHooks hooks = {});
 
-// Requests the end of the run with an "exit" trace line (status, reason).
+// Requests the end of the run after the current frame, writing the "exit" trace line (status,
+// reason) at once. Only the first request counts.
 void requestExit(int status, const std::string& reason);
+// Whether an end was requested (requestExit or the scene manager's end()), and with what status.
+bool exitRequested();
+int requestedExitStatus();
+// Forgets a request (a new run in the same process: tests).
+void resetExitRequest();
 
 }  // namespace eng

@@ -1,5 +1,6 @@
-// The run trace: JSON lines, each with "t" (virtual seconds, 3 decimals), "frame" and "ev". Written
-// in order and flushed at exit; nothing is written when no trace file is open.
+// The run trace: JSON lines, each with "t" (virtual seconds, 3 decimals), "frame" and "ev", then the
+// event's own fields in the order they were added. Written in order and flushed at exit; nothing is
+// written when no trace file is open and the lines are not kept in memory.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,16 @@ private:
 class Trace {
 public:
     static Trace& instance();
+    // Opens (truncates) the trace file; false when it cannot be written.
     bool open(const std::string& path);
+    // Flushes and closes the file (the lines kept in memory stay).
     void close();
     bool isOpen() const;
+    // Whether a write would go anywhere (callers may skip building costly events).
+    bool isActive() const { return file_ != nullptr || keep_; }
+    // Stamps the event with the scene manager's frame and time and writes one line.
     void write(const TraceEvent& e);
+    void flush();
     // Lines written so far (tests read the trace in memory too).
     const std::vector<std::string>& lines() const { return lines_; }
     void keepInMemory(bool keep) { keep_ = keep; }
@@ -45,7 +52,10 @@ private:
 };
 
 inline void trace(const TraceEvent& e) { Trace::instance().write(e); }
-// JSON string escaping.
+// JSON string escaping, quotes included.
 std::string jsonQuote(const std::string& s);
+// A JSON number with up to 3 decimals and no trailing zeros ("0.5", "12", "-0.017"); null when not
+// finite.
+std::string jsonNumber(double v);
 
 }  // namespace eng
