@@ -57,3 +57,24 @@ endforeach()
 add_custom_target(particles DEPENDS ${_pp_particle_outputs})
 
 add_dependencies(assets sounds particles)
+
+# Pictures of every particle effect in motion (headless GL), for looking at after a change:
+# `ninja particle_screenshots` writes ${CMAKE_BINARY_DIR}/particle-shots/*.png and one sheet per effect.
+add_executable(particle_shots EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/sound/particle_shots.cpp)
+target_link_libraries(particle_shots PRIVATE engine)
+find_program(PP_MONTAGE montage)
+set(_pp_shots ${CMAKE_BINARY_DIR}/particle-shots)
+set(_pp_sheets)
+if(PP_MONTAGE)
+  foreach(_name IN LISTS _pp_particles)
+    string(REGEX REPLACE "\\.plist$" "" _base "${_name}")
+    list(APPEND _pp_sheets COMMAND ${PP_MONTAGE} -label %t -geometry 384x512+4+4 -tile 4x1
+         ${_pp_shots}/${_base}_250.png ${_pp_shots}/${_base}_750.png ${_pp_shots}/${_base}_1500.png
+         ${_pp_shots}/${_base}_3000.png ${_pp_shots}/sheet_${_base}.png)
+  endforeach()
+endif()
+add_custom_target(particle_screenshots
+  COMMAND particle_shots ${PP_ASSET_DIR} ${_pp_shots}
+  ${_pp_sheets}
+  VERBATIM)
+add_dependencies(particle_screenshots assets)
