@@ -246,15 +246,15 @@ bool KeyValueStore::has(const std::string& key) const { return values_.count(key
 
 void KeyValueStore::setBool(const std::string& key, bool value) {
     trace(TraceEvent("store").str("key", key).boolean("value", value));
-    if (key.find('\0') != std::string::npos) {
-        platformLog(LogPriority::Error, kTag, "refused a key with a NUL character");
-        return;
-    }
-    values_[key] = value;
+    put(key, value);
 }
 
 void KeyValueStore::setFloat(const std::string& key, float value) {
     trace(TraceEvent("store").str("key", key).num("value", value));
+    put(key, value);
+}
+
+void KeyValueStore::put(const std::string& key, std::variant<bool, float> value) {
     if (key.find('\0') != std::string::npos) {
         platformLog(LogPriority::Error, kTag, "refused a key with a NUL character");
         return;

@@ -42,6 +42,7 @@ public:
 private:
     void load();
     void removeStaleTemporaries();
+    void put(const std::string& key, std::variant<bool, float> value);
     bool fail(const std::string& what, int error);
     std::string folder_;
     std::string path_;
