@@ -1,6 +1,8 @@
 // Each level's frying played on the virtual clock as a child would: fingers that drag in steps, a
 // few fumbles (a locked item touched, the bottle let go beside the pan), waiting where the station
 // makes the child wait, and the next control leading to the level's next station.
+#include <ostream>
+
 #include "tests/game/fry_fixture.h"
 
 namespace fry_test {
@@ -13,6 +15,7 @@ struct Route {
     int nextCode;
     const char* nextScreen;
 };
+void PrintTo(const Route& c, std::ostream* os) { *os << "level " << c.level; }
 const Route kRoutes[] = {
     {1, 7, "TosterView"},
     {2, 7, "TosterView"},

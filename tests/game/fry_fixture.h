@@ -49,6 +49,7 @@ protected:
         game::resetGameState();
         game::whichLevel = level;
         runner.launch(new StationApp);
+        frames(1);  // the scene starts running, and its clock, in the first frame
         view = runner.screenAs<game::FryRecipeView>();
         ASSERT_NE(view, nullptr);
     }
@@ -97,6 +98,22 @@ protected:
     void dropOnPan(const eng::Node* item) {
         const eng::Vec2 carry = item == view->oilBottle ? eng::Vec2(0, 0) : eng::Vec2(0, 40);
         dragTo(item, eng::Vec2(386, 370) - carry);
+    }
+
+    // The same drop made in two moves, the second one landing it: on return the drop has happened
+    // in the last frame run (the finger is lifted in the next).
+    void dropNow(const eng::Node* item) {
+        const eng::Vec2 carry = item == view->oilBottle ? eng::Vec2(0, 0) : eng::Vec2(0, 40);
+        const eng::Vec2 from = mid(item);
+        runner.down(kFinger, design(from));
+        frames(1);
+        runner.move(kFinger, design(from));
+        frames(1);
+        ASSERT_EQ(item->getTag(), 10) << "not picked up";
+        runner.move(kFinger, design(eng::Vec2(386, 370) - carry));
+        frames(1);
+        ASSERT_EQ(item->getTag(), 1) << "not dropped";
+        runner.up(kFinger, design(eng::Vec2(386, 370) - carry));
     }
 
     // ---- Steps of play --------------------------------------------------------------------------

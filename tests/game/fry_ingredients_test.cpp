@@ -1,4 +1,5 @@
 // The frying station's carried items: oil bottle, food, salt and pepper.
+#include <ostream>
 #include <algorithm>
 #include <cmath>
 
@@ -148,18 +149,7 @@ protected:
         untilPlayable();
         pourOil();
     }
-    // Carries the egg onto the pan; returns with the drop made in the last frame run.
-    void dropEgg() {
-        const Vec2 from = mid(view->food);
-        runner.down(kFinger, design(from));
-        frames(1);
-        runner.move(kFinger, design(Vec2(370, 450)));
-        frames(1);
-        runner.move(kFinger, design(kDropPoint - Vec2(0, 40)));
-        frames(1);
-        ASSERT_EQ(view->food->getTag(), 1) << "the egg was not dropped";
-        runner.up(kFinger, design(kDropPoint - Vec2(0, 40)));
-    }
+    void dropEgg() { dropNow(view->food); }
 };
 
 TEST_F(FryEggDrop, EggIsCarriedFortyUnitsAboveTheFinger) {
@@ -227,6 +217,7 @@ struct JumpCase {
     const char* raw;
     float plateScale;
 };
+void PrintTo(const JumpCase& c, std::ostream* os) { *os << "level " << c.level; }
 const JumpCase kJumpCases[] = {{2, "Meet_1.png", 1.0f}, {3, "SW_Tikki_1.png", 0.6f}, {4, "HotDog_1.png", 0.6f}};
 
 class FryFoodJump : public FryStation, public ::testing::WithParamInterface<JumpCase> {
@@ -314,15 +305,19 @@ TEST_F(FrySeasoning, EveryShakeMakesAGrainThatLandsNearTheOilAndFades) {
 }
 
 TEST_F(FrySeasoning, ShakeTipsTheShakerOverThePanAndBringsItBack) {
-    dropOnPan(view->pepperShaker);
+    dropNow(view->pepperShaker);
     EXPECT_EQ(spritesOf("PepperUse.png").size(), 1u);
     EXPECT_EQ(layerOf(view->pepperShaker)->getOpacity(), 0);
     seconds(0.5);
     EXPECT_TRUE(near(view->pepperShaker->getPosition(), Vec2(426, 587), 0.5f));
     EXPECT_NEAR(view->pepperShaker->getRotation(), -160.0f, 0.5f);
-    seconds(1.0);
+    seconds(0.98);  // 1.48 s
+    EXPECT_EQ(layerOf(view->pepperShaker)->getOpacity(), 0);
+    seconds(0.02);  // 1.5 s
     EXPECT_TRUE(near(view->pepperShaker->getPosition(), Vec2(665, 650)));
     EXPECT_NEAR(view->pepperShaker->getRotation(), 0.0f, 0.01f);
+    EXPECT_LT(layerOf(view->pepperShaker)->getOpacity(), 255);
+    seconds(0.1);  // 1.6 s
     EXPECT_EQ(layerOf(view->pepperShaker)->getOpacity(), 255);
     EXPECT_EQ(plays("salt drop sound.mp3"), 1);
 }

@@ -1,6 +1,8 @@
 // The frying station's frame, stove, frying progress, completion and controls.
+#include <ostream>
 #include <cmath>
 
+#include "engine/platform/Runner.h"
 #include "tests/game/fry_fixture.h"
 
 namespace fry_test {
@@ -15,6 +17,7 @@ struct LevelCase {
     const char* cooked;
     int next;
 };
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
 const LevelCase kLevelCases[] = {
     {1, "Egg_1.png", 1.0f, "Egg_Yough_7.png", 7},
     {2, "Meet_1.png", 1.0f, "Meet_2.png", 7},
@@ -260,6 +263,7 @@ struct BackCase {
     double afterStart;  // seconds of play before the key, with the steps below
     bool pour, food, stove, menuPulse;
 };
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
 const BackCase kBackCases[] = {
     {"Oil", 2.5, false, false, false, false},
     {"Pouring", 2.5, true, false, false, false},
@@ -285,8 +289,8 @@ TEST_P(FryBack, LeadsToLevelSelectionAndASecondKeyIsIgnored) {
 
     const eng::SoundHandle loop = view->fryingSoundId;
     EXPECT_EQ(view->background->getNumberOfRunningActions(), 0u);
-    runner.back();
-    runner.back();  // in the same frame: the first key's guard is already set
+    eng::activeRunner()->queueInput({eng::InputEvent::Kind::Back});
+    eng::activeRunner()->queueInput({eng::InputEvent::Kind::Back});  // the same frame: guarded
     frames(1);
     EXPECT_EQ(view->background->getNumberOfRunningActions(), 1u);  // one guard, one change
     frames(1);
