@@ -81,10 +81,18 @@ int main(int argc, char** argv) {
         eng::RefPtr<eng::Layer> layer(eng::Layer::create());
         layer->setContentSize({kW, kH});
         layer->setScaleY(0.8f);
-        auto* back = eng::ColorLayer::create({236, 222, 196, 255}, {kW, kH + 256});
-        back->setPosition(0, -128);
-        layer->addChild(back, -10);
-        const bool hasPan = std::filesystem::exists(std::filesystem::path(assets) / "Tap_1.png");
+        auto has = [&](const char* image) { return std::filesystem::exists(std::filesystem::path(assets) / image); };
+        const char* backImage = shot.overPan ? "CommonBG.png" : "CommonBGEating.png";
+        if (has(backImage)) {
+            auto* back = eng::Sprite::create(backImage);
+            back->setPosition(kW / 2, kH / 2);
+            layer->addChild(back, -10);
+        } else {
+            auto* back = eng::ColorLayer::create({236, 222, 196, 255}, {kW, kH + 256});
+            back->setPosition(0, -128);
+            layer->addChild(back, -10);
+        }
+        const bool hasPan = has("Tap_1.png");
         if (shot.overPan && hasPan) {
             auto* pan = eng::Sprite::create("Tap_1.png");
             pan->setPosition(kW / 2, 399);
