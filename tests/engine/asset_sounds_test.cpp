@@ -62,7 +62,7 @@ std::string readText(const fs::path& p) {
 
 double dbfs(double v) { return 20.0 * std::log10(std::max(v, 1e-9)); }
 
-class MixerFixture : public ::testing::Test {
+class AssetSounds : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -138,7 +138,7 @@ TEST(AssetManifests, NameEverySoundAndParticleFileOnce) {
             << n.file << " not in the manifest";
 }
 
-TEST_F(MixerFixture, EverySoundIsBuiltAndDecodesAtEffectLevel) {
+TEST_F(AssetSounds, EverySoundIsBuiltAndDecodesAtEffectLevel) {
     double loudestMusic = 0, softestEffectPeak = 1;
     for (const auto& file : manifest("sounds.txt")) {
         SCOPED_TRACE(file);
@@ -166,7 +166,7 @@ TEST_F(MixerFixture, EverySoundIsBuiltAndDecodesAtEffectLevel) {
 // A loop must run from its last sample into its first as smoothly as anywhere inside: the step across the
 // seam is no bigger than the steps the sound takes within itself, and there is no silence at either end
 // (an encoder's padding left in would show as a gap).
-TEST_F(MixerFixture, LoopsMeetAtTheSeam) {
+TEST_F(AssetSounds, LoopsMeetAtTheSeam) {
     for (const auto& need : kNeeds) {
         if (!need.loops) continue;
         SCOPED_TRACE(need.file);
@@ -190,7 +190,7 @@ TEST_F(MixerFixture, LoopsMeetAtTheSeam) {
 
 // The encoder pads the start and the end of an MP3; the header says by how much and the mixer's decoder
 // drops it, so a loop keeps its exact length. Checked against the synthesised source of each loop.
-TEST_F(MixerFixture, LoopsDecodeToTheirExactLength) {
+TEST_F(AssetSounds, LoopsDecodeToTheirExactLength) {
     for (const auto& need : kNeeds) {
         if (!need.loops) continue;
         SCOPED_TRACE(need.file);
