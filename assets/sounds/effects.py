@@ -8,8 +8,8 @@ above about 1.3 kHz carries much energy. Every effect peaks at -3 dBFS once enco
 import math
 import random
 
-from synth import (SR, bandpass, bubble, burst, envelope, fade_out, highpass, lowpass, lowpass2, mix_into,
-                   noise, normalise_peak, note, periodic, remove_dc, samples, scale, silence, tone)
+from synth import (SR, bandpass, bubble, burst, envelope, fade_out, highpass, loop_noise, lowpass, lowpass2,
+                   mix_into, noise, normalise_peak, note, periodic, remove_dc, samples, silence, tone)
 
 EFFECT_PEAK_DBFS = -2.55
 
@@ -105,8 +105,7 @@ def frying_loop():
     # loop (wrapped grains, filters run over two periods, a breathing rate with whole cycles per loop).
     rng = random.Random(7)
     n = samples(FRY_LOOP_SECONDS)
-    hiss = periodic(bandpass, noise(FRY_LOOP_SECONDS, rng), 2000, 0.6)
-    hiss = periodic(lowpass2, hiss, 3500)
+    hiss = loop_noise(FRY_LOOP_SECONDS, rng, 2000, 0.6, 3500)
     breathe = [1.0 + 0.25 * _sin_cycles(i, n, 2) + 0.12 * _sin_cycles(i, n, 7) for i in range(n)]
     x = [h * b * 0.5 for h, b in zip(hiss, breathe)]
     pops = [0.0] * n
@@ -209,8 +208,7 @@ def drink_fill():
     # restarts every 1.65 s while pouring and loops while the child drinks.
     rng = random.Random(29)
     n = samples(FILL_LOOP_SECONDS)
-    rush = periodic(bandpass, noise(FILL_LOOP_SECONDS, rng), 700, 0.7)
-    rush = periodic(lowpass2, rush, 1600)
+    rush = loop_noise(FILL_LOOP_SECONDS, rng, 700, 0.7, 1600)
     x = [r * (0.55 + 0.12 * _sin_cycles(i, n, 3)) for i, r in enumerate(rush)]
     for _ in range(int(22 * FILL_LOOP_SECONDS)):
         at = rng.randrange(n)

@@ -8,7 +8,7 @@ levelled well below the effects (RMS -26 dBFS) so taps and sparkles stand out ov
 
 import random
 
-from synth import (SR, burst, echo, lowpass, lowpass2, highpass, mix_into, normalise_rms, note, periodic,
+from synth import (burst, echo, highpass, lowpass, lowpass2, mix_into, normalise_rms, note, periodic,
                    remove_dc, samples, tone)
 
 BPM = 100

@@ -143,6 +143,12 @@ def periodic(filter_fn, x, *args):
     return filter_fn(x + x, *args)[n:]
 
 
+def loop_noise(seconds, rng, centre, q, cutoff):
+    """Band-passed, then low-passed noise that loops seamlessly: the bed of a sizzle or a rush of water."""
+    x = periodic(bandpass, noise(seconds, rng), centre, q)
+    return periodic(lowpass2, x, cutoff)
+
+
 def echo(x, delay, feedback, circular=False):
     """A feedback delay line (y[n] = x[n] + feedback * y[n - delay])."""
     d = samples(delay)
