@@ -32,3 +32,15 @@ if(MONTAGE)
     VERBATIM)
   add_custom_target(contact_sheet DEPENDS ${CMAKE_BINARY_DIR}/contact-sheet.png)
 endif()
+
+# The built images laid out as the screens place them, one picture per screen state, in
+# ${CMAKE_BINARY_DIR}/art-previews/: checks fit without running the game.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  add_custom_target(art_previews
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/art/compose.py ${PP_ASSET_DIR}
+            ${CMAKE_BINARY_DIR}/art-previews
+    DEPENDS images
+    COMMENT "Laying out the images as the screens do"
+    VERBATIM)
+endif()

@@ -399,8 +399,8 @@ def _pot(s, lid_up, steam):
     s.end()
     for i, (x, ph) in enumerate(((110, 0), (150, 1), (190, 2))):
         k = (steam + ph) % 3
-        y = 70 - k * 22
-        s.path(smooth_open([(x, y + 30), (x - 12, y + 10), (x + 8, y - 10), (x - 6, y - 30)]),
+        y = 56 - k * 16
+        s.path(smooth_open([(x, y + 14), (x - 10, y), (x + 8, y - 16), (x - 6, y - 30)]),
                stroke=WHITE, sw=12 - k * 2, opacity=0.9 - k * 0.2)
 
 
@@ -479,19 +479,6 @@ def _cherries(s):
         s.circle(x, y, 18, fill=s.grad("#d12c3c", 0.3, 0.2))
         s.shine(x - 7, y - 6, 5, 3, rot=-40)
     s.path("M8,-40 C20,-50 34,-44 34,-36 C22,-30 14,-32 8,-40Z", fill=LEAF, sw=3)
-
-
-def _broccoli(s):
-    s.path("M-10,0 L-14,40 L14,40 L10,0Z", fill=s.grad("#9bd66a", 0.3, 0.2))
-    for x, y, r in ((-22, -6, 18), (22, -6, 18), (0, -22, 22), (-8, -2, 14), (10, -2, 14)):
-        s.circle(x, y, r, fill=s.grad("#3f9a3a", 0.35, 0.15))
-
-
-def _pepper(s):
-    s.path("M0,-26 C26,-36 44,-16 38,10 C32,38 14,44 0,36 C-14,44 -32,38 -38,10 C-44,-16 -26,-36 0,-26Z",
-           fill=s.grad(MUSTARD, 0.3, 0.2))
-    s.path("M0,-26 C-2,-34 2,-40 8,-44", stroke="#4f8a2a", sw=7)
-    s.shine(-18, -8, 7, 13, rot=20)
 
 
 def _sausage_small(s):
@@ -608,15 +595,21 @@ def exit_popup(s):
     s.poly([(120, 60), (176, 84), (176, 296), (120, 290)], fill=s.grad(TOMATO, 0.3, 0.25))
     s.circle(164, 190, 7, fill=MUSTARD, sw=3.5)
     s.rect(104, 286, 182, 14, 6, fill=s.grad(WOOD, 0.3, 0.2), sw=4)
-    # waving hand
-    s.group("translate(370 170) rotate(14)")
-    for i, (x, h) in enumerate(((-33, 46), (-13, 58), (7, 56), (27, 46))):
-        s.rect(x - 9, -h, 19, h + 10, 9.5, fill=s.grad("#ffd2a6", 0.3, 0.15), sw=4.5)
-    s.path("M-44,10 C-52,-8 -46,-20 -38,-14 L-28,0Z", fill="#ffd2a6", sw=4.5)
-    s.rect(-42, -4, 80, 62, 26, fill=s.grad("#ffd2a6", 0.3, 0.15), sw=4.5)
+    # waving hand: fanned fingers, thumb out to the side, motion lines
+    skin = "#ffcf9e"
+    s.group("translate(372 200) rotate(16)")
+    for x, ang, h in ((-24, -8, 58), (-8, -3, 70), (8, 3, 68), (24, 8, 56)):
+        s.group("rotate(%d %d 10)" % (ang, x))
+        s.rect(x - 9, -h + 10, 18, h + 6, 9, fill=s.grad(skin, 0.3, 0.15), sw=4.5)
+        s.end()
+    s.group("rotate(-50 -30 30)")
+    s.rect(-40, 0, 18, 46, 9, fill=s.grad(skin, 0.3, 0.15), sw=4.5)
     s.end()
-    for i, r in enumerate((30, 44)):
-        s.path("M%d,%d A%d,%d 0 0 1 %d,%d" % (428 + i * 8, 86 - i * 14, r, r, 452 + i * 10, 130 - i * 4),
+    s.path("M-32,4 C-36,40 -20,62 2,62 C26,62 38,42 34,4Z", fill=s.grad(skin, 0.3, 0.15), sw=4.5)
+    s.path("M-26,10 C-10,16 12,16 28,10", fill=skin, stroke=False)
+    s.end()
+    for i, r in enumerate((34, 50)):
+        s.path("M%d,%d A%d,%d 0 0 1 %d,%d" % (440 + i * 12, 96 - i * 16, r, r, 456 + i * 14, 150 - i * 6),
                stroke=OUTLINE, sw=5)
     s.shine(90, 44, 60, 9, rot=-3, opacity=0.5)
 
@@ -824,17 +817,17 @@ def _falling_egg(k):
     def draw(s):
         t = (k - 1) / 4
         x = 88 - 36 * t
-        y = 30 + 190 * t
+        y = 44 + 160 * t
         if k == 1:
             s.path("M78,0 C96,0 104,20 100,40 C98,58 78,66 70,52 C62,40 64,0 78,0Z", fill="#fffaf0",
                    stroke="#caa98a", sw=3.5, opacity=0.92)
             s.circle(86, 34, 16, fill=s.grad(YOLK, 0.3, 0.15), sw=4)
         elif k < 5:
             stretch = [0, 0, 1.5, 1.3, 1.1][k - 1]
-            s.path(smooth_closed(blob(x, y, 26, 26 * stretch, 10, 0.06, k)), fill="#fffaf0", stroke="#caa98a", sw=3.5,
+            s.path(smooth_closed(blob(x, y, 36, 36 * stretch, 10, 0.06, k)), fill="#fffaf0", stroke="#caa98a", sw=4,
                    opacity=0.92)
-            s.circle(x, y + 4, 17, fill=s.grad(YOLK, 0.3, 0.15), sw=4)
-            s.shine(x - 8, y - 4, 5, 3, rot=-30, opacity=0.8)
+            s.circle(x, y + 6, 22, fill=s.grad(YOLK, 0.3, 0.15), sw=4)
+            s.shine(x - 9, y - 2, 7, 4, rot=-30, opacity=0.8)
         else:
             s.path(smooth_closed(blob(x, 226, 62, 18, 12, 0.12, 9)), fill="#fffaf0", stroke="#caa98a", sw=3.5,
                    opacity=0.92)
@@ -1069,10 +1062,10 @@ def hotdog_done(s):
 
 # Sauce images are 240 x 250 with the zig-zag near the middle: the box is tall so that the finger,
 # which holds the bottle 80 units above its nozzle, stays inside it while the nozzle rubs the sauce.
-# Ketchup lies 15 above the centre, mustard 10 below (mirrored on the hot dog it lands 10 above).
+# Ketchup lies 6 above the centre, mustard 10 below (mirrored on the hot dog it lands 10 above).
 @image("SauceRed", 240, 250)
 def ketchup(s):
-    place(s, food.zigzag, 120, 110, 1.0, color=food.KETCHUP)
+    place(s, food.zigzag, 120, 119, 1.0, color=food.KETCHUP)
 
 
 @image("SauceYellow", 240, 250)
@@ -1095,7 +1088,7 @@ def _bottle(s, color, cap, shadow, squeeze):
     s.path("M56,40 L60,14 C61,10 69,10 70,14 L74,40Z", fill=s.grad(cap, 0.3, 0.2), sw=4.5)
     s.circle(65, 124, 22, fill=s.grad(WHITE, 0.1, 0.1), sw=4)
     if color == food.KETCHUP:
-        place(s, food.loading_tomato if hasattr(food, "loading_tomato") else _tomato, 65, 126, 0.42)
+        place(s, _tomato, 65, 126, 0.42)
     else:
         s.path("M58,114 L72,114 L74,138 L56,138Z", fill=MUSTARD, sw=3)
         s.circle(65, 112, 6, fill=MUSTARD, sw=3)
@@ -1149,7 +1142,7 @@ def _decoration(fn, **kw):
 
 # Toppings, drawn at the size they have on the sandwich (the list shows 4 at 0.8 and 5 at 0.3).
 image("SW_Decoration_1", 100, 100)(_decoration(food.tomato_slice))
-image("SW_Decoration_2", 54, 54)(_decoration(food.olive_ring))
+image("SW_Decoration_2", 66, 66)(_decoration(food.olive_ring, r=28))
 image("SW_Decoration_3", 84, 84)(_decoration(food.cucumber_slice))
 image("SW_Decoration_4", 150, 116)(_decoration(food.lettuce_leaf))
 image("SW_Decoration_5", 340, 190)(_decoration(food.cheese_slice))

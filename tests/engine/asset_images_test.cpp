@@ -1,0 +1,154 @@
+// The built images: every picture the game names is listed in the manifest, has an SVG source,
+// is built into the asset folder and decodes; pictures that replace or overlay each other agree in
+// size, so swapping one for the other moves nothing on screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/render/ImageCodec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> manifestLines() {
+    std::ifstream in(std::string(PP_SOURCE_DIR) + "/assets/manifest/images.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes a built image; on failure records why and returns a zero size.
+Size decodeBuilt(const std::string& name, std::string& reason) {
+    std::ifstream in(std::string(PP_ASSET_DIR) + "/" + name, std::ios::binary);
+    if (!in) {
+        reason = "not built";
+        return {};
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eng::DecodedImage image;
+    if (!eng::decodePng(bytes, image, reason)) return {};
+    return {image.width, image.height};
+}
+
+Size builtSize(const std::string& name) {
+    std::string reason;
+    Size s = decodeBuilt(name, reason);
+    EXPECT_GT(s.width, 0) << name << ": " << reason;
+    return s;
+}
+
+TEST(AssetImages, ManifestListsEachImageOnceAsPng) {
+    std::vector<std::string> lines = manifestLines();
+    ASSERT_FALSE(lines.empty()) << "assets/manifest/images.txt is missing or empty";
+    std::set<std::string> seen;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.size() > 4 && line.substr(line.size() - 4) == ".png") << "not a PNG name: '" << line << "'";
+        EXPECT_TRUE(seen.insert(line).second) << "listed twice: " << line;
+    }
+}
+
+TEST(AssetImages, EveryManifestImageIsBuiltAndDecodes) {
+    for (const std::string& name : manifestLines()) {
+        std::string reason;
+        Size s = decodeBuilt(name, reason);
+        EXPECT_TRUE(s.width > 0 && s.height > 0) << name << ": " << reason;
+    }
+}
+
+TEST(AssetImages, SourcesAndManifestAgree) {
+    // Particle textures live in their own folder and are named by the particle files instead.
+    const fs::path images = fs::path(PP_SOURCE_DIR) / "assets" / "images";
+    std::set<std::string> sources;
+    for (const auto& entry : fs::directory_iterator(images))
+        if (entry.is_regular_file() && entry.path().extension() == ".svg")
+            sources.insert(entry.path().stem().string() + ".png");
+    std::set<std::string> listed;
+    for (const std::string& name : manifestLines()) listed.insert(name);
+    for (const std::string& name : listed) EXPECT_TRUE(sources.count(name)) << "no SVG source for " << name;
+    for (const std::string& name : sources) EXPECT_TRUE(listed.count(name)) << "not in the manifest: " << name;
+}
+
+TEST(AssetImages, PicturesThatStandInForEachOtherHaveOneSize) {
+    // An image replaced on a sprite keeps the sprite's centre, and an overlay or child drawn at its
+    // parent's centre must cover it exactly: a size mismatch would shift or misplace the picture.
+    const std::vector<std::vector<std::string>> groups = {
+        {"Tap_1.png", "Tap_2.png"},
+        {"Stove_2.png", "Stove_3.png"},
+        {"OilBottle_1.png", "OilBottle_2.png"},
+        {"TapOil_0.png", "TapOil_1.png", "TapOil_2.png"},
+        {"Toaster_1.png", "Toaster_2.png", "Toaster_3.png"},
+        {"Bread_1.png", "Bread_2.png"},
+        {"HD_Bread_1.png", "HD_Bread_2.png"},
+        {"SauceRedSadow.png", "SauceRedMove.png", "SauceYellowSadow.png", "SauceYellowMove.png"},
+        {"SauceRed.png", "SauceYellow.png"},
+        {"MS_Sound_0.png", "MS_Sound_1.png"},
+        {"Nozel_0.png", "Nozel_1.png"},
+        {"Glass_1.png", "Glass_2.png", "Liquid_1.png", "Liquid_2.png", "Liquid_3.png", "Liquid_4.png"},
+        {"Loading_1.png", "Loading_2.png", "Loading_3.png"},
+        {"Egg_1.png", "Egg_2.png", "Egg_3.png"},
+        {"Egg_Yough_1.png", "Egg_Yough_2.png", "Egg_Yough_3.png", "Egg_Yough_4.png", "Egg_Yough_5.png"},
+        {"Egg_Yough_6.png", "Egg_Yough_7.png"},
+        {"Meet_1.png", "Meet_2.png"},
+        {"SW_Tikki_1.png", "SW_Tikki_2.png"},
+        {"HotDog_1.png", "HotDog_2.png", "HotDog_3.png"},
+        {"Salt_1.png", "Pepper_1.png"},
+        {"Plate_1.png", "Plate_2.png", "Plate_3.png", "Plate_4.png", "Plate_5.png", "Plate_6.png", "Plate_7.png",
+         "Plate_8.png", "Plate_9.png"},
+        {"LS_Level_1.png", "LS_Level_2.png", "LS_Level_3.png", "LS_Level_4.png"},
+    };
+    for (const auto& group : groups) {
+        Size first = builtSize(group.front());
+        for (size_t i = 1; i < group.size(); ++i) {
+            Size s = builtSize(group[i]);
+            EXPECT_TRUE(s.width == first.width && s.height == first.height)
+                << group[i] << " is " << s.width << "x" << s.height << " but " << group.front() << " is "
+                << first.width << "x" << first.height;
+        }
+    }
+}
+
+TEST(AssetImages, FullScreenPicturesCoverTheVisibleLayer) {
+    // Layers are squeezed to 0.8 vertically about their centre, so a full-screen picture at the
+    // centre must run from y = -128 to 1152: 768 x 1280.
+    for (const char* name : {"CommonBG.png", "CommonBGEating.png", "LS_BG.png", "LoadingBG.png", "splash-screen.png"}) {
+        Size s = builtSize(name);
+        EXPECT_TRUE(s.width == 768 && s.height == 1280) << name << " is " << s.width << "x" << s.height;
+    }
+}
+
+TEST(AssetImages, ChildrenFitInsideTheirParents) {
+    struct Case {
+        const char* parent;
+        const char* child;
+        float x, y;  // the child's centre in the parent's coordinates (origin lower left)
+    };
+    // The progress bar sits in its frame and the video badge on its board.
+    const Case cases[] = {
+        {"ProgressBG.png", "ProgressBAR.png", 185, 39},
+        {"LS_Level_1.png", "btnVideos.png", 260, 250},
+    };
+    for (const Case& c : cases) {
+        Size p = builtSize(c.parent), k = builtSize(c.child);
+        EXPECT_GE(c.x - k.width / 2.0f, 0) << c.child << " sticks out left of " << c.parent;
+        EXPECT_LE(c.x + k.width / 2.0f, p.width) << c.child << " sticks out right of " << c.parent;
+        EXPECT_GE(c.y - k.height / 2.0f, 0) << c.child << " sticks out below " << c.parent;
+        EXPECT_LE(c.y + k.height / 2.0f, p.height) << c.child << " sticks out above " << c.parent;
+    }
+    // The popup's controls: centres on the board, symmetric about its middle.
+    Size board = builtSize("Exit_Popup.png");
+    EXPECT_NEAR((147.5 + 367.1) / 2.0, board.width / 2.0, 2.0) << "No and Yes are not centred on the board";
+    EXPECT_GT(board.height, 81.69 * 2) << "the controls would hang below the board";
+}
+
+}  // namespace
