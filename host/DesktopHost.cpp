@@ -28,7 +28,7 @@ namespace {
 constexpr eng::Color4B kDim{20, 16, 28, 215};
 constexpr eng::Vec2 kPanel{384.0f, 560.0f};
 constexpr eng::Vec2 kVideoBar{384.0f, 240.0f};
-constexpr eng::Vec2 kGateBar{384.0f, 360.0f};
+constexpr eng::Vec2 kGateBar{384.0f, 395.0f};
 constexpr int kProgressTag = 71;
 
 // Overlay art (SVG sources under assets/images/host/).
@@ -191,13 +191,11 @@ void DesktopHost::closeOverlay(std::shared_ptr<Overlay>& slot, const std::string
 // ---- Host methods ---------------------------------------------------------------------------------
 
 void DesktopHost::showFullScreenAd() {
-    eng::trace(eng::TraceEvent("host").str("method", game::kHostFullScreenAd));
     if (options_.mode != AdMode::All || adShown() || videoShown()) return;
     buildAd();
 }
 
 void DesktopHost::showRewardedVideo() {
-    eng::trace(eng::TraceEvent("host").str("method", game::kHostRewardedVideo));
     // A new request forgets a reward not yet collected: only the last request's reward counts.
     rewardPending_ = false;
     if (options_.mode == AdMode::Grant) {
@@ -211,12 +209,10 @@ void DesktopHost::showRewardedVideo() {
 float DesktopHost::getAdScaleRatio() {
     if (!rewardPending_) return 0.0f;
     rewardPending_ = false;  // reported once
-    eng::trace(eng::TraceEvent("host").str("method", game::kHostAdScaleRatio).boolean("reward", true));
     return 1.0f;
 }
 
 void DesktopHost::openURL(const std::string& url) {
-    eng::trace(eng::TraceEvent("host").str("method", game::kHostOpenUrl).str("url", url));
     if (gateShown()) return;
     buildGate(url);
 }
@@ -232,7 +228,6 @@ void DesktopHost::buildVideo() {
     eng::ProgressBar* bar = addBar(root, kVideoBar);
     bar->runAction(eng::Sequence::create(eng::ProgressFromTo::create(kVideoSeconds, 0, 100), eng::CallFunc::create([this] {
         rewardPending_ = true;
-        eng::trace(eng::TraceEvent("host").str("event", "video watched"));
         closeOverlay(video_, "video");
     })));
     video_->onDown = [this](eng::Vec2 p) {
