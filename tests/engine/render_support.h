@@ -73,6 +73,7 @@ public:
         eng::resetLogOnce();
     }
     ~AssetScope() {
+        eng::drainAutoreleasePool();
         eng::TextureCache::instance().clear();
         eng::setAssetSearchPath(saved_);
     }

@@ -154,4 +154,5 @@ TEST(RenderTexture, PixelsOfTheWrongSizeGiveAPlaceholder) {
     RefPtr<Texture> t(Texture::createFromPixels(4, 4, std::vector<uint8_t>(10), "odd"));
     EXPECT_TRUE(t->isPlaceholder());
     EXPECT_EQ(t->fileName(), "odd");
+    drainAutoreleasePool();
 }

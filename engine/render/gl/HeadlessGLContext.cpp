@@ -14,15 +14,12 @@ namespace {
 #define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
 #endif
 
-// The display is shared by every context of the process; it is terminated with the last one.
+// The display is shared by every context of the process and stays initialised until the process
+// ends: terminating it unloads the driver, which costs the next context a reload.
 EGLDisplay gDisplay = EGL_NO_DISPLAY;
-int gUsers = 0;
 
 EGLDisplay acquireDisplay(std::string& error) {
-    if (gDisplay != EGL_NO_DISPLAY) {
-        ++gUsers;
-        return gDisplay;
-    }
+    if (gDisplay != EGL_NO_DISPLAY) return gDisplay;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) {
@@ -40,16 +37,7 @@ EGLDisplay acquireDisplay(std::string& error) {
         return EGL_NO_DISPLAY;
     }
     gDisplay = d;
-    gUsers = 1;
     return d;
-}
-
-void releaseDisplay() {
-    if (--gUsers == 0 && gDisplay != EGL_NO_DISPLAY) {
-        eglTerminate(gDisplay);
-        eglReleaseThread();
-        gDisplay = EGL_NO_DISPLAY;
-    }
 }
 
 class SurfacelessContext final : public HeadlessGLContext {
@@ -57,7 +45,6 @@ public:
     bool init(int width, int height, std::string& error) {
         display_ = acquireDisplay(error);
         if (display_ == EGL_NO_DISPLAY) return false;
-        haveDisplay_ = true;
         const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
                                         EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
         EGLConfig config = nullptr;
@@ -100,7 +87,6 @@ public:
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display_, context_);
         }
-        if (haveDisplay_) releaseDisplay();
     }
 
     void resize(int width, int height) override {
@@ -131,7 +117,6 @@ private:
     }
 
     EGLDisplay display_ = EGL_NO_DISPLAY;
-    bool haveDisplay_ = false;
     EGLContext context_ = EGL_NO_CONTEXT;
     GLuint framebuffer_ = 0, texture_ = 0;
     int width_ = 1, height_ = 1;
