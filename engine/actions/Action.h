@@ -26,6 +26,8 @@ public:
     // Seconds of the last step beyond the action's end (carried on by sequences and repeats).
     virtual double leftover() const { return 0.0; }
     virtual Action* clone() const = 0;
+    // Asks the cache for the parts the next step will read (composites: the running child).
+    virtual void prefetchParts() const {}
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }

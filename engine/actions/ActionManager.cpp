@@ -151,7 +151,15 @@ void ActionManager::step(uint64_t frame) {
     m.stepping = true;
     // Actions added by call-backs land behind `count` and wait for the next frame.
     const size_t count = m.order.size();
+    // Actions, their nodes and their parts are scattered over the heap: fetch a few steps ahead.
+    constexpr size_t kAhead = 32;
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && m.order[i + kAhead]) __builtin_prefetch(m.order[i + kAhead]);
+        if (i + kAhead / 2 < count && m.order[i + kAhead / 2]) {
+            const Action* soon = m.order[i + kAhead / 2];
+            __builtin_prefetch(soon->managedTarget_);
+            soon->prefetchParts();
+        }
         Action* a = m.order[i];
         if (!a || a->paused_ || a->firstStep_ > frame) continue;
         const double elapsed =

@@ -166,13 +166,14 @@ Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) {
 void Sequence::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     current_ = 0;
+    running_ = actions_.empty() ? nullptr : actions_[0].get();
     currentStarted_ = false;
     currentStart_ = 0.0;
 }
 void Sequence::stepTo(double elapsed) {
     if (done_ || !target_) return;
-    while (current_ < actions_.size()) {
-        FiniteTimeAction* a = actions_[current_].get();
+    while (running_) {
+        FiniteTimeAction* a = running_;
         if (!currentStarted_) {
             a->startWithTarget(target_);
             currentStarted_ = true;
@@ -184,13 +185,14 @@ void Sequence::stepTo(double elapsed) {
         a->stop();
         currentStart_ += a->getDuration();
         ++current_;
+        running_ = current_ < actions_.size() ? actions_[current_].get() : nullptr;
         currentStarted_ = false;
     }
     done_ = true;
     leftover_ = elapsed - duration_;
 }
 void Sequence::stop() {
-    if (current_ < actions_.size() && currentStarted_) actions_[current_]->stop();
+    if (running_ && currentStarted_) running_->stop();
     FiniteTimeAction::stop();
 }
 Sequence* Sequence::clone() const {

@@ -181,11 +181,13 @@ public:
     // Progress form, for easing around a sequence.
     void update(float p) override { stepTo(static_cast<double>(p) * duration_); }
     void stop() override;
+    void prefetchParts() const override { __builtin_prefetch(running_); }
     Sequence* clone() const override;
 protected:
     explicit Sequence(std::vector<FiniteTimeAction*> actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     size_t current_ = 0;
+    FiniteTimeAction* running_ = nullptr;  // actions_[current_], kept at hand for stepping
     bool currentStarted_ = false;
     double currentStart_ = 0.0;
 };
@@ -213,6 +215,7 @@ public:
     void stepTo(double elapsed) override;
     void update(float p) override { stepTo(static_cast<double>(p) * duration_); }
     void stop() override;
+    void prefetchParts() const override { __builtin_prefetch(inner_.get()); }
     Repeat* clone() const override;
     // Passes completed so far.
     uint64_t passesDone() const { return pass_; }
@@ -231,6 +234,7 @@ public:
     void stepTo(double elapsed) override;
     void stop() override;
     bool isDone() const override { return false; }
+    void prefetchParts() const override { __builtin_prefetch(inner_.get()); }
     RepeatForever* clone() const override;
 protected:
     explicit RepeatForever(FiniteTimeAction* a);
