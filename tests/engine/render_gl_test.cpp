@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Texture.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/RenderCanvas.h"
@@ -365,4 +366,28 @@ TEST_F(RenderGL, FrameRoundTripsThroughAPngFile) {
     // Top row first in the file: the green corner is the first pixel.
     EXPECT_EQ(back->pixels()[1], 255);
     EXPECT_EQ(back->pixels()[0], 0);
+}
+
+TEST_F(RenderGL, ParticlesDrawAtTheEmitterInTheParentsSpace) {
+    ParticleConfig cfg;
+    cfg.valid = true;
+    cfg.maxParticles = 1;
+    cfg.lifespan = 10;
+    cfg.emissionRate = 60;
+    cfg.startSize = 20;
+    cfg.startColor = cfg.finishColor = Color4F{1, 0, 0, 1};
+    RefPtr<Node> root(Node::create());
+    Node* parent = Node::create();
+    parent->setPosition(50, 50);
+    root->addChild(parent);
+    ParticleSystem* p = ParticleSystem::createWithConfig(cfg);
+    p->setPosition(30, 40);
+    parent->addChild(p);
+    p->update(1.0f / 60.0f);
+    ASSERT_EQ(p->getParticleCount(), 1);
+    const Picture pic = frame(root.get());
+    EXPECT_TRUE(rtest::near(pic.at(80, 90), kRed, 0)) << pic.at(80, 90);
+    EXPECT_TRUE(rtest::near(pic.at(72, 82), kRed, 0)) << pic.at(72, 82);
+    EXPECT_TRUE(rtest::near(pic.at(92, 90), kBlack, 0)) << pic.at(92, 90);
+    EXPECT_TRUE(rtest::near(pic.at(80, 102), kBlack, 0)) << pic.at(80, 102);
 }
