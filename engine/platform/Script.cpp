@@ -127,7 +127,7 @@ std::string runningScreenName() {
 }
 
 ScriptPlayer::Next ScriptPlayer::beforeFrame(Runner& runner) {
-    const auto& cmds = script_->commands();
+    const auto& cmds = script_.commands();
     for (;;) {
         if (waitLeft_ > 0) {
             --waitLeft_;

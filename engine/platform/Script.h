@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/Runner.h"
@@ -55,13 +56,13 @@ public:
     // Called before each frame: runs the commands due now (queues input, writes screenshots and
     // dumps) and says whether a frame should run.
     Next beforeFrame(Runner& runner);
-    explicit ScriptPlayer(const Script& script) : script_(&script) {}
+    explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
     const std::string& reason() const { return reason_; }
     // A screenshot or dump that could not be written (the run goes on).
     const std::vector<std::string>& problems() const { return problems_; }
 
 private:
-    const Script* script_;
+    Script script_;
     size_t next_ = 0;
     int64_t waitLeft_ = 0;
     bool inUntil_ = false;

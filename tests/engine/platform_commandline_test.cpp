@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/CommandLine.h"
+
+namespace {
+
+struct Argv {
+    explicit Argv(std::vector<std::string> a) : args(std::move(a)) {
+        args.insert(args.begin(), "prog");
+        for (auto& s : args) ptrs.push_back(s.data());
+    }
+    int argc() { return static_cast<int>(ptrs.size()); }
+    char** argv() { return ptrs.data(); }
+    std::vector<std::string> args;
+    std::vector<char*> ptrs;
+};
+
+bool parse(eng::CommandLine& cl, std::vector<std::string> args, eng::RunOptions& o, std::string& error) {
+    Argv a(std::move(args));
+    return cl.parse(a.argc(), a.argv(), o, error);
+}
+
+TEST(PlatformCommandLine, DefaultsWhenNothingIsGiven) {
+    eng::CommandLine cl;
+    eng::RunOptions o;
+    std::string error;
+    ASSERT_TRUE(parse(cl, {}, o, error)) << error;
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.seed, 1u);
+    EXPECT_FALSE(o.seconds.has_value());
+    EXPECT_EQ(o.windowWidth, 0);
+    EXPECT_EQ(o.renderer, "");
+}
+
+TEST(PlatformCommandLine, ReadsEveryBuiltInOption) {
+    eng::CommandLine cl;
+    eng::RunOptions o;
+    std::string error;
+    ASSERT_TRUE(parse(cl,
+                      {"--headless", "--seed", "42", "--seconds", "2.5", "--script", "s.txt", "--trace=t.jsonl",
+                       "--screenshot", "a.png", "--record", "rec", "--window", "600x1000", "--data", "d",
+                       "--assets", "as", "--renderer", "null"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.seed, 42u);
+    ASSERT_TRUE(o.seconds.has_value());
+    EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.trace, "t.jsonl");
+    EXPECT_EQ(o.screenshot, "a.png");
+    EXPECT_EQ(o.record, "rec");
+    EXPECT_EQ(o.windowWidth, 600);
+    EXPECT_EQ(o.windowHeight, 1000);
+    EXPECT_EQ(o.data, "d");
+    EXPECT_EQ(o.assets, "as");
+    EXPECT_EQ(o.renderer, "null");
+}
+
+TEST(PlatformCommandLine, RefusesBadInputNamingIt) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // the error must contain this
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"--seed"}, "--seed"},
+        {{"--seed", "abc"}, "--seed"},
+        {{"--seed", "-3"}, "--seed"},
+        {{"--seconds", "-1"}, "--seconds"},
+        {{"--seconds", "nan"}, "--seconds"},
+        {{"--seconds", "1e300"}, "--seconds"},
+        {{"--window", "480"}, "--window"},
+        {{"--window", "0x800"}, "--window"},
+        {{"--window", "480x800x2"}, "--window"},
+        {{"--renderer", "vulkan"}, "vulkan"},
+        {{"--headless=yes"}, "--headless"},
+        {{"stray"}, "stray"},
+        {{"-h"}, "-h"},
+    };
+    for (const Case& c : cases) {
+        eng::CommandLine cl;
+        eng::RunOptions o;
+        std::string error;
+        EXPECT_FALSE(parse(cl, c.args, o, error)) << c.args[0];
+        EXPECT_NE(error.find(c.named), std::string::npos) << "error '" << error << "' should name " << c.named;
+    }
+}
+
+TEST(PlatformCommandLine, ProgramOptionsParseAndAppearInHelp) {
+    eng::CommandLine cl;
+    bool ads = false;
+    int level = 0;
+    cl.addFlag("--ads", "show advertisements", [&] { ads = true; });
+    cl.addValue("--level", "N", "start at level N", [&](const std::string& v) {
+        if (v != "1" && v != "2") return false;
+        level = std::stoi(v);
+        return true;
+    });
+    cl.setEndsRun([&] { return level != 0; });
+
+    eng::RunOptions o;
+    std::string error;
+    EXPECT_FALSE(cl.programEndsRun());
+    ASSERT_TRUE(parse(cl, {"--ads", "--level", "2", "--headless"}, o, error)) << error;
+    EXPECT_TRUE(ads);
+    EXPECT_EQ(level, 2);
+    EXPECT_TRUE(cl.programEndsRun());
+
+    EXPECT_FALSE(parse(cl, {"--level", "9"}, o, error));
+    EXPECT_NE(error.find("--level"), std::string::npos) << error;
+
+    const std::string help = cl.helpText("prog");
+    for (const char* name : {"--headless", "--seed N", "--seconds T", "--script FILE", "--trace FILE",
+                             "--screenshot FILE", "--record DIR", "--window WxH", "--data DIR", "--assets DIR",
+                             "--renderer gl|null", "--help", "--ads", "--level N", "start at level N"})
+        EXPECT_NE(help.find(name), std::string::npos) << name << " missing from:\n" << help;
+}
+
+TEST(PlatformCommandLine, SecondsParsing) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {{"0", true, 0}, {"2", true, 2}, {"0.25", true, 0.25}, {"", false, 0},
+                          {"1s", false, 0}, {"-0.5", false, 0}, {"inf", false, 0}};
+    for (const Case& c : cases) {
+        double v = -1;
+        EXPECT_EQ(eng::parseSeconds(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+}  // namespace
