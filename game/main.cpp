@@ -48,24 +48,24 @@ int main(int argc, char** argv) {
 
     eng::ProgramHooks hooks;
     hooks.addOptions = [&](eng::CommandLine& cl) {
-        cl.addValue("start", "CODE",
+        cl.addValue("--start", "CODE",
                     "open on the loading screen towards scene CODE (1 menu, 2 levels, 3 table, 4 hot dog, "
                     "5 sandwich, 6 frying, 7 toaster, 8 drink) instead of the splash screen",
                     [&](const std::string& v) { return parseInt(v, -1000000, 1000000, options.startCode); });
-        cl.addValue("level", "N", "the level being played, 1 to 4 (with --start)",
+        cl.addValue("--level", "N", "the level being played, 1 to 4 (with --start)",
                     [&](const std::string& v) { return parseInt(v, 1, 4, options.level); });
-        cl.addValue("liquid", "K", "the drink flavour, 1 to 4 (with --start)",
+        cl.addValue("--liquid", "K", "the drink flavour, 1 to 4 (with --start)",
                     [&](const std::string& v) { return parseInt(v, 1, 4, options.liquid); });
-        cl.addValue("fill", "P", "the glass fill in percent, 0 to 100 (with --start)",
+        cl.addValue("--fill", "P", "the glass fill in percent, 0 to 100 (with --start)",
                     [&](const std::string& v) { return parseFloat(v, 0.0f, 100.0f, options.fill); });
-        cl.addValue("ads", "MODE", "advertisements: video (default), all or grant",
+        cl.addValue("--ads", "MODE", "advertisements: video (default), all or grant",
                     [&](const std::string& v) { return host::parseAdMode(v, options.ads); });
-        cl.addValue("more-apps-url", "URL", "the maker's page the main menu's more-apps control opens",
+        cl.addValue("--more-apps-url", "URL", "the maker's page the main menu's more-apps control opens",
                     [&](const std::string& v) {
                         game::MainScreen::setMoreAppsUrl(v);
                         return !v.empty();
                     });
-        cl.addFlag("autoplay", "a bot plays every level (ends the run by itself)", [&] { options.autoplay = true; });
+        cl.addFlag("--autoplay", "a bot plays every level (ends the run by itself)", [&] { options.autoplay = true; });
         cl.setEndsRun([&] { return options.autoplay; });
         if (bot) bot->addOptions(cl);
     };
