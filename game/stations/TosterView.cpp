@@ -1,22 +1,176 @@
 #include "game/stations/TosterView.h"
 
+#include <cmath>
+
+#include "engine/actions/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Sprite.h"
 #include "game/shell/Feedback.h"
+#include "game/shell/GameState.h"
 
 namespace game {
+
+using eng::Vec2;
+
+namespace {
+
+// ---- Layout ---------------------------------------------------------------------------------------
+constexpr float kToasterY = 350;
+constexpr Vec2 kLeverRest{614, 432};
+constexpr Vec2 kBackSlice{372, 573};
+constexpr Vec2 kFrontSlice{372, 519};
+constexpr int kZBackSlice = 3, kZMiddle = 5, kZFrontSlice = 7, kZFront = 10;
+constexpr float kControlInset = 60;   // menu and next: 60 from the top and the sides
+constexpr float kPrevFromTop = 170;   // previous control, under the menu control
+
+// ---- Lever ----------------------------------------------------------------------------------------
+constexpr float kGrabWidth = 30;      // the finger stays closer than this to the lever's x
+constexpr float kStep = 5;            // units down per step, lever and slices
+constexpr double kStepPause = 0.1;
+constexpr int kStepsToFinish = 34;
+constexpr double kClickSpacing = 0.3;
+constexpr double kToasting = 4.0;
+constexpr double kPopUp = 0.5;
+constexpr double kNextGrow = 1.0;     // each half of the next control's endless pulse
+const Vec2 kParked{100000, 100000};   // touchPoint when no finger is down
+
+constexpr double kTouchDelay = 2.0;
+
+// A box with no area (a control at scale 0) is never hit.
+bool hits(const eng::Node* node, Vec2 p) {
+    const eng::Rect box = node->getBoundingBox();
+    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
+}
+
+}  // namespace
 
 eng::Scene* TosterView::createScene() { return createSceneWith<TosterView>(); }
 
 TosterView* TosterView::create() { return createScreen<TosterView>(); }
 
+SceneCode TosterView::previousCode(int32_t level) {
+    switch (level) {
+        case 3: return 5;
+        case 4: return 4;
+        default: return 6;
+    }
+}
+
 bool TosterView::init() {
     if (!initHead()) return false;
-    background = createSprite(this, "CommonBG.png", centre(), 0, 1.0f, 1.0f);
-    scheduleTouchRegister(2.0f);
+    buildLayout();
+    leverSteps = 0;
+    logCounter = 0;
+    nextButton->setScale(0);
+    scheduleTouchRegister(static_cast<float>(kTouchDelay));
+    scheduleUpdate();
     return true;
 }
 
-void TosterView::onKeyReleased(eng::KeyCode key, eng::Event*) {
+void TosterView::buildLayout() {
+    const eng::Size win = winSize();
+    const float w = win.width, h = win.height;
+    background = createSprite(this, "CommonBG.png", Vec2(w / 2, h / 2), 0, 1, 1);
+    toasterParts.clear();
+    toasterParts.emplace_back(createSprite(this, "Toaster_1.png", Vec2(w / 2, kToasterY), 0, 1, 1));
+    toasterParts.emplace_back(createSprite(this, "Toaster_2.png", Vec2(w / 2, kToasterY), kZMiddle, 1, 1));
+    toasterParts.emplace_back(createSprite(this, "Toaster_3.png", Vec2(w / 2, kToasterY), kZFront, 1, 1));
+    lever = createSprite(this, "Toaster_Switch.png", kLeverRest, 0, 1, 1);
+    breadSlices.clear();
+    breadSlices.emplace_back(createSprite(this, "Bread_1.png", kBackSlice, kZBackSlice, 1, 1));
+    breadSlices.emplace_back(createSprite(this, "Bread_1.png", kFrontSlice, kZFrontSlice, 1, 1));
+    menuButton = createSprite(this, "setting_menu.png", Vec2(kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
+    prevButton = createSprite(this, "setting_prev.png", Vec2(kControlInset, h - kPrevFromTop + layoutOffsetY), 0, 1, 1);
+    nextButton = createSprite(this, "setting_next.png", Vec2(w - kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
+}
+
+// ---- Input ----------------------------------------------------------------------------------------
+
+bool TosterView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
+    convertTouch(touch);
+    if (menuButton->getOpacity() != kEnabled) return true;
+
+    if (hits(menuButton, touchPoint)) {
+        TapButton();
+        menuButton->setOpacity(kBusy);
+        pulse(menuButton, [] { goTo(2); });
+    } else if (hits(prevButton, touchPoint)) {
+        TapButton();
+        menuButton->setOpacity(kBusy);
+        const SceneCode back = previousCode(whichLevel);
+        pulse(prevButton, [back] { goTo(back); });
+    } else if (hits(nextButton, touchPoint)) {
+        playSound("nextClick.mp3");
+        menuButton->setOpacity(kBusy);
+        // The endless pulse stops so that the touch's own pulse shows cleanly.
+        nextButton->stopAllActions();
+        pulse(nextButton, [] { goTo(8); });
+    } else if (hits(lever, touchPoint) && lever->getOpacity() == kEnabled) {
+        TapItem();
+        lever->setTag(kTagHeld);
+    }
+    return true;
+}
+
+void TosterView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) { convertTouch(touch); }
+
+void TosterView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
+    convertTouch(touch);
+    if (lever->getTag() == kTagHeld) {
+        lever->stopAllActions();
+        lever->setTag(kTagReleased);
+    }
+    // The log names where the finger was lifted; then no finger counts as near the lever.
+    logTouchUp();
+    touchPoint = kParked;
+}
+
+void TosterView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
     if (key == eng::KeyCode::Back) backKeyTo(2);
+}
+
+// ---- The lever ------------------------------------------------------------------------------------
+
+void TosterView::update(float /*dt*/) {
+    if (lever->getTag() != kTagHeld) return;
+    const Vec2 p = lever->getPosition();
+    if (std::fabs(p.x - touchPoint.x) < kGrabWidth && p.y > touchPoint.y) leverStep();
+}
+
+void TosterView::leverStep() {
+    if (getNumberOfRunningActions() == 0) {
+        // The layer's own delay only spaces the clicks.
+        runAction(eng::DelayTime::create(kClickSpacing));
+        eng::audio().stopEffect(clickSoundId);
+        clickSoundId = playSound("Tap Button3.mp3");
+    }
+    ++leverSteps;
+    for (auto& slice : breadSlices) slice->setPosition(slice->getPosition() + Vec2(0, -kStep));
+    lever->setPosition(lever->getPosition() + Vec2(0, -kStep));
+
+    lever->setTag(kTagReleased);
+    lever->runAction(eng::Sequence::create(eng::DelayTime::create(kStepPause),
+                                           eng::CallFunc::create([this] { lever->setTag(kTagHeld); })));
+    if (leverSteps >= kStepsToFinish) breadIn();
+}
+
+void TosterView::breadIn() {
+    lever->stopAllActions();
+    lever->setTag(kTagReleased);
+    lever->setOpacity(kBusy);  // locked for good
+    lever->runAction(eng::Sequence::create(
+        eng::DelayTime::create(kToasting), eng::MoveTo::create(kPopUp, kLeverRest), eng::CallFunc::create([this] {
+            setParticle(this, Vec2(0, 0), true);
+            nextButton->runAction(eng::RepeatForever::create(eng::Sequence::create(
+                eng::ScaleTo::create(kNextGrow, 1.1f), eng::ScaleTo::create(kNextGrow, 1.0f))));
+        })));
+    playSound("Bread in toster sound.mp3");
+    const Vec2 tops[2] = {kBackSlice, kFrontSlice};
+    for (size_t i = 0; i < breadSlices.size(); ++i) {
+        breadSlices[i]->setTexture("Bread_2.png");
+        breadSlices[i]->runAction(eng::Sequence::create(
+            eng::DelayTime::create(kToasting), eng::EaseBackOut::create(eng::MoveTo::create(kPopUp, tops[i]))));
+    }
 }
 
 }  // namespace game
