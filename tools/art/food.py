@@ -292,18 +292,18 @@ def onion_ring(s, r=36):
 
 
 def sandwich(s):
-    """The finished sandwich: bread, lettuce, cheese, tomato, patty, sauces, bread."""
-    s.shadow(10, 110, 160, 18)
-    place(s, bread_flat, 0, 60, 0.95)
-    for x in (-120, -40, 40, 120):
-        place(s, lettuce_leaf, x, 30, 0.9, rot=(x % 7) * 4 - 8)
-    place(s, patty_cooked, 0, 10, 1.2)
-    place(s, tomato_slice, -70, -14, 0.9, sx=0.9, sy=0.6)
-    place(s, tomato_slice, 60, -10, 0.9, sx=0.9, sy=0.6)
-    s.path("M-150,-30 L140,-42 L130,10 L60,20 L40,50 L20,16 L-140,20Z", fill=s.grad("#ffd23a", 0.4, 0.2))
-    place(s, zigzag, 0, -36, 1.2, color=KETCHUP, w=200, h=30)
-    place(s, bread_flat, 0, -60, 0.95)
-    place(s, zigzag, 0, -60, 1.0, color=MUSTARD_SAUCE, w=200, h=30, width=12)
+    """The finished sandwich: bread, lettuce, patty, cheese, tomato, sauces, bread."""
+    s.shadow(10, 112, 160, 16)
+    place(s, bread_flat, 0, 62, sx=0.95, sy=0.6)
+    for x in (-108, -36, 36, 108):
+        place(s, lettuce_leaf, x, 46, 0.85, rot=(x % 7) * 4 - 8)
+    place(s, patty_cooked, 0, 30, sx=1.3, sy=0.9)
+    s.path("M-150,-2 L140,-10 L132,34 L70,40 L52,70 L32,38 L-140,42Z", fill=s.grad("#ffd23a", 0.4, 0.2))
+    place(s, tomato_slice, -70, 4, sx=0.95, sy=0.55)
+    place(s, tomato_slice, 66, 2, sx=0.95, sy=0.55)
+    place(s, zigzag, 0, -6, 1.0, color=KETCHUP, w=200, h=22)
+    place(s, bread_flat, 0, -50, sx=0.95, sy=0.6)
+    place(s, zigzag, 0, -58, 1.0, color=MUSTARD_SAUCE, w=180, h=22, width=12)
 
 
 def hot_dog(s):

@@ -391,7 +391,7 @@ def _pot(s, lid_up, steam):
     for i in range(3):
         place(s, _heart_white, 110 + i * 40, 226, 0.6)
     rot = [-8, 0, 8][lid_up % 3]
-    lift = [26, 8, 30][lid_up % 3]
+    lift = [14, 4, 18][lid_up % 3]
     s.group("translate(150 %d) rotate(%d)" % (122 - lift, rot))
     s.path("M-110,0 C-100,-40 100,-40 110,0Z", fill=s.grad(MUSTARD, 0.35, 0.2))
     s.rect(-18, -46, 36, 20, 9, fill=s.grad(WOOD, 0.3, 0.2), sw=4.5)
@@ -399,8 +399,8 @@ def _pot(s, lid_up, steam):
     s.end()
     for i, (x, ph) in enumerate(((110, 0), (150, 1), (190, 2))):
         k = (steam + ph) % 3
-        y = 56 - k * 16
-        s.path(smooth_open([(x, y + 14), (x - 10, y), (x + 8, y - 16), (x - 6, y - 30)]),
+        y = 34 - k * 6
+        s.path(smooth_open([(x, y + 10), (x - 8, y), (x + 7, y - 10), (x - 5, y - 20)]),
                stroke=WHITE, sw=12 - k * 2, opacity=0.9 - k * 0.2)
 
 
