@@ -820,20 +820,20 @@ def _falling_egg(k):
         y = 44 + 160 * t
         if k == 1:
             s.path("M78,0 C96,0 104,20 100,40 C98,58 78,66 70,52 C62,40 64,0 78,0Z", fill="#fffaf0",
-                   stroke="#caa98a", sw=3.5, opacity=0.92)
+                   stroke="#9c7456", sw=3.5, opacity=0.92)
             s.circle(86, 34, 16, fill=s.grad(YOLK, 0.3, 0.15), sw=4)
         elif k < 5:
             stretch = [0, 0, 1.5, 1.3, 1.1][k - 1]
-            s.path(smooth_closed(blob(x, y, 36, 36 * stretch, 10, 0.06, k)), fill="#fffaf0", stroke="#caa98a", sw=4,
+            s.path(smooth_closed(blob(x, y, 36, 36 * stretch, 10, 0.06, k)), fill="#fffaf0", stroke="#9c7456", sw=4,
                    opacity=0.92)
             s.circle(x, y + 6, 22, fill=s.grad(YOLK, 0.3, 0.15), sw=4)
             s.shine(x - 9, y - 2, 7, 4, rot=-30, opacity=0.8)
         else:
-            s.path(smooth_closed(blob(x, 226, 62, 18, 12, 0.12, 9)), fill="#fffaf0", stroke="#caa98a", sw=3.5,
+            s.path(smooth_closed(blob(x, 226, 62, 18, 12, 0.12, 9)), fill="#fffaf0", stroke="#9c7456", sw=3.5,
                    opacity=0.92)
             s.ellipse(x, 222, 20, 12, fill=s.grad(YOLK, 0.3, 0.15), sw=4)
             for dx, dy in ((-50, -18), (40, -22), (-30, -30), (56, -8)):
-                s.circle(x + dx, 222 + dy, 5, fill="#fffaf0", stroke="#caa98a", sw=2)
+                s.circle(x + dx, 222 + dy, 5, fill="#fffaf0", stroke="#9c7456", sw=2)
     return draw
 
 
