@@ -13,8 +13,9 @@ namespace {
 
 class Probe : public Node {
 public:
-    static Probe* create(int* destroyed) {
+    static Probe* create(int* destroyed, int* exitCount = nullptr) {
         auto* p = new Probe(destroyed);
+        p->exitCount_ = exitCount;
         p->autorelease();
         return p;
     }
@@ -32,10 +33,12 @@ protected:
     void onExit() override {
         Node::onExit();
         ++exits;
+        if (exitCount_) ++*exitCount_;
     }
 
 private:
     int* destroyed_;
+    int* exitCount_ = nullptr;
 };
 
 TEST_F(CoreTest, CallbackStopsItsOwnNodesActions) {
@@ -142,8 +145,8 @@ TEST_F(CoreTest, TimerCallbacksUnscheduleAndRemoveMidStep) {
 }
 
 TEST_F(CoreTest, ReplacementTakesEffectNextFrameAndReleasesTheOldScene) {
-    int destroyed = 0;
-    Probe* oldScreen = Probe::create(&destroyed);
+    int destroyed = 0, exits = 0;
+    Probe* oldScreen = Probe::create(&destroyed, &exits);
     scene_->addChild(oldScreen);
     oldScreen->runAction(RepeatForever::create(RotateBy::create(1.0, 90)));
     oldScreen->schedule([](float) {}, 0.5f, "poll");
@@ -166,7 +169,7 @@ TEST_F(CoreTest, ReplacementTakesEffectNextFrameAndReleasesTheOldScene) {
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], next);
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(oldScreen->exits, 1);
+    EXPECT_EQ(exits, 1);
     EXPECT_TRUE(screen->isRunning());
     EXPECT_EQ(sm().scheduler().timerCount(), 0u);
     step(59);
