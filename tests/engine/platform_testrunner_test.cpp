@@ -54,7 +54,7 @@ TEST_F(PlatformTestRunner, TapDeliversDownAndUpAtTheDesignPointInConsecutiveFram
     runner->tap({200, 300});
     const std::vector<std::string> expected = {"2 began 0 at 200.0,300.0", "3 ended 0 at 200.0,300.0"};
     EXPECT_EQ(demoLines(*runner), expected);
-    EXPECT_EQ(runner->audio().countPlays("tap.mp3"), 1);
+    EXPECT_EQ(runner->audio().countPlays("demo-tap.mp3"), 1);
     EXPECT_EQ(runner->frames(), 3u);
 }
 

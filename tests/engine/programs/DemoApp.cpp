@@ -74,7 +74,7 @@ bool DemoScreen::init() {
     touches->onTouchBegan = [](eng::Touch* t, eng::Event*) {
         eng::log("demo: began %d at %.1f,%.1f", t->getId(), static_cast<double>(t->getLocation().x),
                  static_cast<double>(t->getLocation().y));
-        eng::audio().playEffect("tap.mp3", false, 1.0f, 0.0f, 1.0f);
+        eng::audio().playEffect("demo-tap.mp3", false, 1.0f, 0.0f, 1.0f);
         return true;
     };
     touches->onTouchMoved = [](eng::Touch* t, eng::Event*) {
@@ -122,7 +122,7 @@ bool DemoApp::launch() {
     sm.setDesignResolution(frame.width > frame.height ? eng::Size(1024, 768) : eng::Size(768, 1024),
                            eng::FitPolicy::ExactFit);
     eng::platformLog(eng::LogPriority::Debug, "demo", "launch");
-    eng::audio().playMusic("background.mp3", true);
+    eng::audio().playMusic("demo-music.mp3", true);
     sm.runWithScene(sceneWith(DemoScreen::create()));
     return true;
 }
