@@ -28,7 +28,7 @@ namespace {
 constexpr eng::Color4B kDim{20, 16, 28, 215};
 constexpr eng::Vec2 kPanel{384.0f, 560.0f};
 constexpr eng::Vec2 kVideoBar{384.0f, 240.0f};
-constexpr eng::Vec2 kGateBar{384.0f, 395.0f};
+constexpr eng::Vec2 kGateBar{384.0f, 422.0f};
 constexpr int kProgressTag = 71;
 
 // Overlay art (SVG sources under assets/images/host/).
@@ -77,9 +77,14 @@ void spawnOpener(const std::string& url) {
 
 bool within(eng::Vec2 p, eng::Vec2 centre) { return p.distance(centre) <= kControlRadius; }
 
+// The host layer is not squeezed like the screens, so its pictures are squeezed themselves to look
+// round in the stretched window; their positions stay the fixed design points.
+constexpr float kSqueeze = 0.8f;
+
 eng::Sprite* addSprite(eng::Node* parent, const char* file, eng::Vec2 position) {
     eng::Sprite* sprite = eng::Sprite::create(file);
     sprite->setPosition(position);
+    sprite->setScaleY(kSqueeze);
     parent->addChild(sprite);
     return sprite;
 }
@@ -91,6 +96,7 @@ eng::ProgressBar* addBar(eng::Node* parent, eng::Vec2 position) {
     bar->setBarChangeRate(eng::Vec2(1, 0));
     bar->setPercentage(0);
     bar->setPosition(position);
+    bar->setScaleY(kSqueeze);
     bar->setTag(kProgressTag);
     parent->addChild(bar);
     return bar;
