@@ -108,16 +108,23 @@ public:
     bool isRunning() const { return running_; }
     virtual void onEnter();
     virtual void onExit();
-    // Stops every action and timer of this node and its children.
+    // Stops every action and timer of this node and its children and removes their listeners.
     virtual void cleanup();
 
     // ---- Actions ------------------------------------------------------------------------------
-    // Runs an action on this node (the node retains it); returns it.
+    // Runs an action on this node (the manager retains it); returns it. Its clock starts in the
+    // current frame: started before the frame's action step (input, a scene entering) it is first
+    // stepped at 0 s in that frame; started later (a call-back, a timer) it has run 1/60 s in the
+    // next one. On a node that is not running it waits, and its clock starts when the node enters.
+    // Starting an action that already runs is refused.
     Action* runAction(Action* action);
+    // Stopped actions are never stepped again, even later in the same frame.
     void stopAllActions();
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     Action* getActionByTag(int tag) const;
+    // Actions started and not yet finished or stopped (waiting ones included); an action is still
+    // counted while its own call-backs run.
     size_t getNumberOfRunningActions() const;
 
     // ---- Timers -------------------------------------------------------------------------------
@@ -129,7 +136,7 @@ public:
     void schedule(TimerCallback cb, float interval, unsigned repeat, float delay, const std::string& key);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
-    // Calls update(dt) every frame while running.
+    // Calls update(1/60 s) every frame while running, after the frame's timers.
     void scheduleUpdate();
     void unscheduleUpdate();
     void unscheduleAllCallbacks();

@@ -112,12 +112,7 @@ TEST_P(ActionValues, MatchHandComputedFigures) {
     c.check(n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Core, ActionValues, ::testing::ValuesIn(kValueCases),
-                         [](const auto& info) {
-                             std::string s = info.param.name;
-                             for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(Core, ActionValues, ::testing::ValuesIn(kValueCases), core_test::CaseName());
 
 // ---- Finishing times ------------------------------------------------------------------------------
 
@@ -176,11 +171,7 @@ TEST_P(ActionEnds, OnTheFirstFrameAtOrPastTheirDueTime) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u) << "ended late";
 }
 
-INSTANTIATE_TEST_SUITE_P(Core, ActionEnds, ::testing::ValuesIn(kEndCases), [](const auto& info) {
-    std::string s = info.param.name;
-    for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return s;
-});
+INSTANTIATE_TEST_SUITE_P(Core, ActionEnds, ::testing::ValuesIn(kEndCases), core_test::CaseName());
 
 // ---- Call-backs on the clock -----------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,18 @@ protected:
 
     eng::Scene* scene_ = nullptr;
     size_t baseline_ = 0;
+};
+
+// Test names from the case tables' descriptions.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        std::string s = info.param.name;
+        for (char& ch : s) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return s;
+    }
 };
 
 // A renderer that draws nothing (drawing-order tests record from draw() overrides instead).

@@ -55,11 +55,7 @@ TEST_P(Boxes, AreTheTransformedContentInParentCoordinates) {
     expectRect(n->getBoundingBox(), c.box.minX(), c.box.minY(), c.box.size.width, c.box.size.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Core, Boxes, ::testing::ValuesIn(kBoxCases), [](const auto& info) {
-    std::string s = info.param.name;
-    for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return s;
-});
+INSTANTIATE_TEST_SUITE_P(Core, Boxes, ::testing::ValuesIn(kBoxCases), core_test::CaseName());
 
 TEST_F(CoreTest, RotationIsClockwise) {
     Node* n = addNode(Vec2(0, 0), Size(10, 10));

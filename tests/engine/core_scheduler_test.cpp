@@ -41,11 +41,7 @@ TEST_P(Timers, RunOnTheirFrames) {
     EXPECT_EQ(seen, c.frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Core, Timers, ::testing::ValuesIn(kTimerCases), [](const auto& info) {
-    std::string s = info.param.name;
-    for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return s;
-});
+INSTANTIATE_TEST_SUITE_P(Core, Timers, ::testing::ValuesIn(kTimerCases), core_test::CaseName());
 
 TEST_F(CoreTest, IntervalTimersDoNotDrift) {
     Node* n = addNode();
