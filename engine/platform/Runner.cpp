@@ -248,6 +248,7 @@ int runMain(int argc, char** argv, std::function<Application*()> makeApp, Progra
         }
     }
     setAudioEngine(createSilentAudioEngine());
+    shutdownSdl();
     removeLogSink(sink);
     Trace::instance().close();
     return status;

@@ -246,4 +246,8 @@ void SdlRunner::applyResize(int width, int height) {
     if (renderer()) renderer()->setViewport(pw, ph);
 }
 
+void shutdownSdl() {
+    if (SDL_WasInit(0) != 0) SDL_Quit();
+}
+
 }  // namespace eng

@@ -56,4 +56,7 @@ private:
     double pending_ = 0;  // seconds of real time not yet run as frames
 };
 
+// Shuts SDL down at the end of the program, once every backend on it (window, mixer) is gone.
+void shutdownSdl();
+
 }  // namespace eng

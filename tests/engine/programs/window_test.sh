@@ -17,7 +17,9 @@ screenshot shot.png
 SCRIPT
 cd "$out"
 mkdir -p window headless
-(cd window && xvfb-run -a -s "-screen 0 1024x1280x24" "$demo" --window 480x800 --data . \
+# Under the sanitizers, the X11 path leaks a little inside libdbus and the GL driver that SDL loads
+# (outside our code, gone at exit): leak checking stays on for the headless runs only.
+(cd window && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" xvfb-run -a -s "-screen 0 1024x1280x24" "$demo" --window 480x800 --data . \
    --script ../script.txt --trace trace.jsonl)
 (cd headless && "$demo" --headless --renderer gl --window 480x800 --data . \
    --script ../script.txt --trace trace.jsonl)
