@@ -1,5 +1,8 @@
 #include "game/stations/ColdDrinkView.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
@@ -184,6 +187,7 @@ void ColdDrinkView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
 void ColdDrinkView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
     convertTouch(touch);
     if (pouringIndex >= 0 && pouringIndex < kFlavours) nozzles[static_cast<size_t>(pouringIndex)]->setTexture("Nozel_0.png");
+    pouringIndex = -1;
     enableLiquidParticle(false);
     logTouchUp();
 }
