@@ -172,6 +172,8 @@ private:
     float scaleY_ = 1.0f;
     float rotationX_ = 0.0f;
     float rotationY_ = 0.0f;
+    // Next to the fields tweens write, so a step touches one cache line of the node.
+    mutable bool transformDirty_ = true;
     uint8_t opacity_ = 255;
     Color3B color_;
     bool visible_ = true;
@@ -184,7 +186,6 @@ private:
     std::vector<Node*> children_;  // each retained
     bool positionNamesCorner_ = false;
     mutable AffineTransform transform_;
-    mutable bool transformDirty_ = true;
 };
 
 }  // namespace eng
