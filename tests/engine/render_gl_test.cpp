@@ -391,3 +391,82 @@ TEST_F(RenderGL, ParticlesDrawAtTheEmitterInTheParentsSpace) {
     EXPECT_TRUE(rtest::near(pic.at(92, 90), kBlack, 0)) << pic.at(92, 90);
     EXPECT_TRUE(rtest::near(pic.at(80, 102), kBlack, 0)) << pic.at(80, 102);
 }
+
+TEST_F(RenderGL, NestedScissorsClipToTheirIntersection) {
+    auto everywhere = [](Color3B c) { return makeQuad(AffineTransform::identity(), Rect(0, 0, W, H), c, 255); };
+    context_->bindDefaultFramebuffer();
+    renderer_->beginFrame(Size(W, H), {0, 0, 0, 1});
+    renderer_->pushScissor(Rect(20, 20, 100, 100));
+    renderer_->drawColor(everywhere({0, 255, 0}), BlendFunc::premultiplied());
+    renderer_->pushScissor(Rect(60, 0, 100, 50));
+    renderer_->drawColor(everywhere({255, 0, 0}), BlendFunc::premultiplied());
+    renderer_->popScissor();
+    renderer_->popScissor();
+    renderer_->endFrame();
+    Picture p;
+    p.px = renderer_->readFrame(p.width, p.height);
+    struct Probe {
+        int x, y;
+        Rgba want;
+    };
+    const Probe probes[] = {
+        {80, 30, kRed},     // in both
+        {100, 100, kGreen}, // in the outer one only
+        {25, 25, kGreen},
+        {150, 30, kBlack},  // in the inner one only
+        {10, 10, kBlack},   // in neither
+    };
+    for (const Probe& pr : probes) EXPECT_TRUE(rtest::near(p.at(pr.x, pr.y), pr.want, 0)) << pr.x << "," << pr.y;
+    EXPECT_EQ(renderer_->drawCallsLastFrame(), 2u);
+}
+
+TEST_F(RenderGL, FlippedSpritesMirrorTheirImage) {
+    assets_.folder.writePng("corner.png", 20, 20, [](int x, int y) {
+        return x < 10 && y < 10 ? Color4B{255, 0, 0, 255} : Color4B{0, 0, 255, 255};  // red top left
+    });
+    struct Case {
+        bool flipX, flipY;
+        Vec2 red;  // where the red quarter shows, sprite centred at (50, 50)
+    };
+    for (const Case c : {Case{false, false, {45, 55}}, Case{true, false, {55, 55}}, Case{false, true, {45, 45}},
+                         Case{true, true, {55, 45}}}) {
+        SCOPED_TRACE(testing::Message() << c.flipX << c.flipY);
+        RefPtr<Node> root(Node::create());
+        Sprite* s = Sprite::create("corner.png");
+        s->setPosition(50, 50);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        root->addChild(s);
+        const Picture p = frame(root.get());
+        EXPECT_TRUE(rtest::near(p.at(static_cast<int>(c.red.x), static_cast<int>(c.red.y)), kRed, 0));
+        EXPECT_TRUE(rtest::near(p.at(100 - static_cast<int>(c.red.x), 100 - static_cast<int>(c.red.y)), kBlue, 0));
+    }
+}
+
+TEST_F(RenderGL, TexturesAndCanvasesSurviveANewContext) {
+    Sprite* s = solid("kept.png", 20, 20, {0, 255, 0, 255});
+    RefPtr<Node> root(Node::create());
+    s->setPosition(30, 30);
+    root->addChild(s);
+    RenderCanvas* canvas = RenderCanvas::create(50, 50);
+    canvas->setPosition(125, 125);
+    root->addChild(canvas);
+    EXPECT_TRUE(rtest::near(frame(root.get()).at(30, 30), kGreen, 0));
+
+    // The runner goes away and a new one starts (as between two tests of one program).
+    setCurrentRenderer(previous_);
+    renderer_.reset();
+    context_.reset();
+    std::string error;
+    context_ = createHeadlessGLContext(W, H, error);
+    ASSERT_TRUE(context_) << error;
+    renderer_ = createGLRenderer();
+    renderer_->setViewport(W, H);
+    setCurrentRenderer(renderer_.get());
+
+    canvas->beginWithClear({0, 0, 1, 1});
+    canvas->end();
+    const Picture p = frame(root.get());
+    EXPECT_TRUE(rtest::near(p.at(30, 30), kGreen, 0)) << p.at(30, 30);
+    EXPECT_TRUE(rtest::near(p.at(125, 125), kBlue, 0)) << p.at(125, 125);
+}
