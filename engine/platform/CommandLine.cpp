@@ -28,6 +28,7 @@ struct Builtin {
     const char* valueName;  // null: a flag
     const char* help;
     bool (*apply)(RunOptions&, const std::string&);
+    std::string RunOptions::*path = nullptr;  // instead of `apply`: a file or folder name, not empty
 };
 
 constexpr int kMaxWindowSide = 16384;
@@ -44,14 +45,14 @@ const Builtin kBuiltins[] = {
          o.seconds = t;
          return true;
      }},
-    {"--script", "FILE", "play the input script FILE",
-     [](RunOptions& o, const std::string& v) { o.script = v; return !v.empty(); }},
-    {"--trace", "FILE", "write the run trace (JSON lines) to FILE",
-     [](RunOptions& o, const std::string& v) { o.trace = v; return !v.empty(); }},
-    {"--screenshot", "FILE", "save the last frame as a PNG file at the end",
-     [](RunOptions& o, const std::string& v) { o.screenshot = v; return !v.empty(); }},
-    {"--record", "DIR", "save every 6th frame as a PNG file in DIR",
-     [](RunOptions& o, const std::string& v) { o.record = v; return !v.empty(); }},
+    {"--script", "FILE", "play the input script FILE", nullptr,
+     &RunOptions::script},
+    {"--trace", "FILE", "write the run trace (JSON lines) to FILE", nullptr,
+     &RunOptions::trace},
+    {"--screenshot", "FILE", "save the last frame as a PNG file at the end", nullptr,
+     &RunOptions::screenshot},
+    {"--record", "DIR", "save every 6th frame as a PNG file in DIR", nullptr,
+     &RunOptions::record},
     {"--window", "WxH", "window size in pixels at launch (default: portrait 3:5)",
      [](RunOptions& o, const std::string& v) {
          size_t x = v.find('x');
@@ -59,10 +60,10 @@ const Builtin kBuiltins[] = {
          return parsePositiveInt(v.substr(0, x), o.windowWidth, kMaxWindowSide) &&
                 parsePositiveInt(v.substr(x + 1), o.windowHeight, kMaxWindowSide);
      }},
-    {"--data", "DIR", "folder of the saved settings (default: the user's data folder)",
-     [](RunOptions& o, const std::string& v) { o.data = v; return !v.empty(); }},
-    {"--assets", "DIR", "folder searched first for images, sounds and particle files",
-     [](RunOptions& o, const std::string& v) { o.assets = v; return !v.empty(); }},
+    {"--data", "DIR", "folder of the saved settings (default: the user's data folder)", nullptr,
+     &RunOptions::data},
+    {"--assets", "DIR", "folder searched first for images, sounds and particle files", nullptr,
+     &RunOptions::assets},
     {"--renderer", "gl|null", "drawing backend (headless default: gl where EGL works)",
      [](RunOptions& o, const std::string& v) {
          if (v != "gl" && v != "null") return false;
@@ -142,7 +143,10 @@ bool CommandLine::parse(int argc, char** argv, RunOptions& out, std::string& err
         }
 
         bool ok = true;
-        if (builtin) {
+        if (builtin && builtin->path) {
+            out.*(builtin->path) = value;
+            ok = !value.empty();
+        } else if (builtin) {
             ok = builtin->apply(out, value);
         } else if (own->value) {
             ok = own->value(value);

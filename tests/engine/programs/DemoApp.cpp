@@ -28,6 +28,17 @@ eng::Sprite* block(int w, int h, eng::Color4B c, const std::string& name) {
     return eng::Sprite::createWithTexture(eng::Texture::createFromPixels(w, h, std::move(px), name));
 }
 
+template <class T>
+T* createLayer() {
+    auto* layer = new T();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
 eng::Scene* sceneWith(eng::Layer* layer) {
     eng::Scene* scene = eng::Scene::create();
     scene->addChild(layer);
@@ -36,15 +47,7 @@ eng::Scene* sceneWith(eng::Layer* layer) {
 
 }  // namespace
 
-DemoScreen* DemoScreen::create() {
-    auto* s = new DemoScreen();
-    if (!s->init()) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
+DemoScreen* DemoScreen::create() { return createLayer<DemoScreen>(); }
 
 bool DemoScreen::init() {
     if (!Layer::init()) return false;
@@ -98,15 +101,7 @@ bool DemoScreen::init() {
     return true;
 }
 
-DemoSecond* DemoSecond::create() {
-    auto* s = new DemoSecond();
-    if (!s->init()) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
+DemoSecond* DemoSecond::create() { return createLayer<DemoSecond>(); }
 
 bool DemoSecond::init() {
     if (!Layer::init()) return false;
