@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
                         return !v.empty();
                     });
         cl.addFlag("--autoplay", "a bot plays every level (ends the run by itself)", [&] { options.autoplay = true; });
-        cl.setEndsRun([&] { return options.autoplay; });
+        cl.setEndsRun([&] { return options.autoplay || (bot && bot->wanted()); });
         if (bot) bot->addOptions(cl);
     };
     hooks.beforeLaunch = [&](const eng::RunOptions& run) {
@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
         hostOptions.mode = options.ads;
         hostOptions.headless = run.headless;
         host::installDesktopHost(hostOptions);
-        if (options.autoplay && bot) bot->beforeLaunch(run);
+        if ((options.autoplay || (bot && bot->wanted())) && bot) bot->beforeLaunch(run);
     };
     hooks.everyFrame = [&](int& status) {
-        if (!options.autoplay) return true;
+        if (!options.autoplay && !(bot && bot->wanted())) return true;
         if (!bot) {
             std::fprintf(stderr, "pan-and-plate: --autoplay: no autoplay bot is built into this program\n");
             status = 1;

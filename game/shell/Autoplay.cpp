@@ -1,7 +1,9 @@
 #include "game/shell/Autoplay.h"
 
+#include "tools/bot/BotProgram.h"
+
 namespace game {
 
-std::unique_ptr<Autoplay> createAutoplay() { return nullptr; }
+std::unique_ptr<Autoplay> createAutoplay() { return std::make_unique<bot::BotProgram>(); }
 
 }  // namespace game
