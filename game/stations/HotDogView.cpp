@@ -1,8 +1,23 @@
 #include "game/stations/HotDogView.h"
 
-#include "game/shell/Feedback.h"
-
 namespace game {
+
+namespace {
+
+constexpr AssemblyDesign kHotDog{
+    "HotDog_3.png",  // food
+    {386, 276},      // snap place
+    {430, 267},      // ketchup
+    {309, 271},      // mustard
+    3,               // canvas z: under the upper bun
+    false,           // the sausage passes in front of the upper bun while it snaps in
+    true,            // mustard mirrored top to bottom
+};
+constexpr uint32_t kZUpperBun = 4;
+
+}  // namespace
+
+HotDogView::HotDogView() : AssemblyStation(kHotDog) {}
 
 eng::Scene* HotDogView::createScene() { return createSceneWith<HotDogView>(); }
 
@@ -10,13 +25,17 @@ HotDogView* HotDogView::create() { return createScreen<HotDogView>(); }
 
 bool HotDogView::init() {
     if (!initHead()) return false;
-    background = createSprite(this, "CommonBG.png", centre(), 0, 1.0f, 1.0f);
-    scheduleTouchRegister(2.0f);
+    if (!initStation()) return false;
+    sausage = food;
     return true;
 }
 
-void HotDogView::onKeyReleased(eng::KeyCode key, eng::Event*) {
-    if (key == eng::KeyCode::Back) backKeyTo(2);
+eng::Sprite* HotDogView::addBread() {
+    lowerBun = addBreadPiece("HD_Bread_1.png", 0);
+    upperBun = addBreadPiece("HD_Bread_2.png", kZUpperBun);
+    return lowerBun;
 }
+
+void HotDogView::afterMustard() { showNext(); }
 
 }  // namespace game
