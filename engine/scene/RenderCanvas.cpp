@@ -1,9 +1,27 @@
 #include "engine/scene/RenderCanvas.h"
 
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
+
+namespace {
+// Targets do not nest: one canvas at a time is drawn into.
+const RenderCanvas* gDrawing = nullptr;
+}  // namespace
+
+bool RenderCanvas::startDrawing(const Color4F* clear) {
+    if (drawing_) return false;
+    if (gDrawing != nullptr) {
+        logOnce("canvas:nested", "A canvas was begun while another one is drawn into: ignored (end the first)");
+        return false;
+    }
+    if (Renderer* r = currentRenderer()) r->beginCanvas(*this, clear);
+    drawing_ = true;
+    gDrawing = this;
+    return true;
+}
 
 RenderCanvas* RenderCanvas::create(int width, int height) {
     auto* c = new RenderCanvas();
@@ -18,6 +36,7 @@ RenderCanvas* RenderCanvas::create(int width, int height) {
 }
 
 RenderCanvas::~RenderCanvas() {
+    if (gDrawing == this) end();
     // The stand-in texture must not free the target's texture: the renderer does that below.
     if (texture_) texture_->setBackendHandle(0, 0);
     texture_.reset();
@@ -25,21 +44,14 @@ RenderCanvas::~RenderCanvas() {
     if (r != nullptr && backendOwner == r->id()) r->destroyCanvasTarget(*this);
 }
 
-void RenderCanvas::begin() {
-    if (drawing_) return;
-    if (Renderer* r = currentRenderer()) r->beginCanvas(*this, nullptr);
-    drawing_ = true;
-}
+void RenderCanvas::begin() { startDrawing(nullptr); }
 
-void RenderCanvas::beginWithClear(Color4F clear) {
-    if (drawing_) return;
-    if (Renderer* r = currentRenderer()) r->beginCanvas(*this, &clear);
-    drawing_ = true;
-}
+void RenderCanvas::beginWithClear(Color4F clear) { startDrawing(&clear); }
 
 void RenderCanvas::drawNode(Node* node) {
     Renderer* r = currentRenderer();
     if (!drawing_ || r == nullptr || node == nullptr) return;
+    if (!r->isNull() && backendOwner != r->id()) return;  // the backend could not make this target
     // The canvas's own node space is its pixel space; the drawn node sits in the canvas's parent.
     node->visit(*r, nodeToParentTransform().inverse());
 }
@@ -47,13 +59,12 @@ void RenderCanvas::drawNode(Node* node) {
 void RenderCanvas::end() {
     if (!drawing_) return;
     drawing_ = false;
+    gDrawing = nullptr;
     if (Renderer* r = currentRenderer()) r->endCanvas(*this);
 }
 
 void RenderCanvas::clear(Color4F color) {
-    if (drawing_) return;
-    beginWithClear(color);
-    end();
+    if (startDrawing(&color)) end();
 }
 
 std::vector<uint8_t> RenderCanvas::readPixels() const {

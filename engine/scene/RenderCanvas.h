@@ -17,7 +17,8 @@ public:
     static RenderCanvas* create(int width, int height);
 
     // Begin drawing into the canvas, clearing it first (to a straight-alpha colour) or keeping what it
-    // holds. With the null renderer (or none) all of this is a no-op.
+    // holds. With the null renderer (or none) all of this is a no-op. Canvases do not nest: beginning
+    // one while another is drawn into is logged and ignored.
     void begin();
     void beginWithClear(Color4F clear);
     // Draws `node` (and its children) with its current image, position, scale, rotation, opacity,
@@ -26,7 +27,9 @@ public:
     void drawNode(Node* node);
     // Ends drawing; what was drawn is in the canvas when this returns (the flush happens here).
     void end();
+    // Clears at once (not while this canvas is being drawn into).
     void clear(Color4F color);
+    bool isDrawing() const { return drawing_; }
 
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
@@ -46,6 +49,9 @@ protected:
     ~RenderCanvas() override;
 
 private:
+    // Begins unless this or another canvas is already being drawn into (targets do not nest).
+    bool startDrawing(const Color4F* clear);
+
     int width_ = 0;
     int height_ = 0;
     bool drawing_ = false;

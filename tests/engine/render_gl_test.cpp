@@ -470,3 +470,29 @@ TEST_F(RenderGL, TexturesAndCanvasesSurviveANewContext) {
     EXPECT_TRUE(rtest::near(p.at(30, 30), kGreen, 0)) << p.at(30, 30);
     EXPECT_TRUE(rtest::near(p.at(125, 125), kBlue, 0)) << p.at(125, 125);
 }
+
+TEST_F(RenderGL, CanvasesDoNotNestAndOversizedOnesStayEmpty) {
+    rtest::LogCapture log;
+    RefPtr<RenderCanvas> a(RenderCanvas::create(20, 20));
+    RefPtr<RenderCanvas> b(RenderCanvas::create(20, 20));
+    a->beginWithClear({1, 0, 0, 1});
+    b->beginWithClear({0, 1, 0, 1});  // refused: a is being drawn into
+    EXPECT_FALSE(b->isDrawing());
+    a->end();
+    EXPECT_EQ(log.countContaining("another one"), 1u);
+    const auto pa = a->readPixels();
+    ASSERT_FALSE(pa.empty());
+    EXPECT_EQ(pa[0], 255);
+    EXPECT_EQ(b->readPixels()[3], 0);  // b was never cleared to green
+
+    RefPtr<RenderCanvas> huge(RenderCanvas::create(1 << 20, 4));
+    huge->setPosition(1 << 19, 2);  // its pixel space is its parent's
+    huge->beginWithClear({1, 1, 1, 1});
+    huge->drawNode(a.get());
+    huge->end();
+    EXPECT_TRUE(huge->readPixels().empty());
+    EXPECT_EQ(log.countContaining("larger than the GL limit"), 1u);
+    // Nothing meant for it lands in the next frame (a, at the origin, would show at the corner).
+    RefPtr<Node> root(Node::create());
+    EXPECT_TRUE(rtest::near(frame(root.get()).at(4, 4), kBlack, 0));
+}

@@ -116,6 +116,8 @@ public:
         setTextureParams();
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
 
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+
         GLint vp[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_VIEWPORT, vp);
         viewportW_ = std::max(1, vp[2]);
@@ -204,22 +206,32 @@ public:
     // ---- Canvases -------------------------------------------------------------------------------
     void createCanvasTarget(RenderCanvas& canvas) override {
         flush();
+        if (canvas.pixelWidth() > maxTextureSize_ || canvas.pixelHeight() > maxTextureSize_) {
+            logOnce("canvas:size", "Canvas of %d x %d is larger than the GL limit of %d: it stays empty",
+                    canvas.pixelWidth(), canvas.pixelHeight(), maxTextureSize_);
+            return;
+        }
         GLuint tex = 0, fbo = 0;
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         setTextureParams();
-        std::vector<uint8_t> zero(static_cast<size_t>(canvas.pixelWidth()) * canvas.pixelHeight() * 4, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvas.pixelWidth(), canvas.pixelHeight(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, zero.data());
+                     GL_UNSIGNED_BYTE, nullptr);
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            log("Canvas of %d x %d: framebuffer incomplete", canvas.pixelWidth(), canvas.pixelHeight());
+            logOnce("canvas:incomplete", "Canvas of %d x %d: framebuffer incomplete", canvas.pixelWidth(),
+                    canvas.pixelHeight());
         }
+        // A new canvas starts fully transparent.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        applyScissor();
         canvas.backendTarget = fbo;
         canvas.backendTexture = tex;
         canvas.backendOwner = id();
@@ -238,6 +250,8 @@ public:
     void beginCanvas(RenderCanvas& canvas, const Color4F* clear) override {
         flush();
         if (canvas.backendOwner != id()) createCanvasTarget(canvas);
+        if (canvas.backendOwner != id()) return;  // too large for this GL: nothing is drawn into it
+        canvasActive_ = true;
         GLint fbo = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
         saved_ = Saved{static_cast<GLuint>(fbo), projW_, projH_, scissors_};
@@ -255,6 +269,8 @@ public:
     }
 
     void endCanvas(RenderCanvas&) override {
+        if (!canvasActive_) return;
+        canvasActive_ = false;
         flush();
         glBindFramebuffer(GL_FRAMEBUFFER, saved_.framebuffer);
         glViewport(0, 0, viewportW_, viewportH_);
@@ -424,6 +440,8 @@ private:
         glScissor(r.x, r.y, r.w, r.h);
     }
 
+    GLint maxTextureSize_ = 2048;
+    bool canvasActive_ = false;
     GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     GLint projLoc_ = -1;
     std::vector<Vertex> vertices_;
