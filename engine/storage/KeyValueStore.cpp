@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,19 +28,43 @@ constexpr const char* kTag = "store";
 
 using Value = std::variant<bool, float>;
 
+#ifndef __EMSCRIPTEN__
 std::string formatFloat(float v) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     (void)ec;  // cannot fail: the buffer holds any float
     return std::string(buf, end);
 }
+#else
+// The browser build's C++ library has no floating-point to_chars or from_chars: the shortest "%g"
+// text that reads back as the same float, and strtof without the forms from_chars refuses.
+std::string formatFloat(float v) {
+    char buf[64];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+#endif
 
 bool parseFloat(std::string_view text, float& out) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     if (text.empty()) return false;
+#ifndef __EMSCRIPTEN__
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
+#else
+    const std::string s(text);
+    if (s[0] == '+' || s.find_first_of("xX") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    const float v = std::strtof(s.c_str(), &end);
+    if (errno == ERANGE || end != s.c_str() + s.size()) return false;
+    out = v;
+    return true;
+#endif
 }
 
 // XML text for a key: markup characters and control characters as references, so any key
