@@ -106,6 +106,24 @@ protected:
         upAt(inside(view->yellowSauce));
     }
 
+    // Both sauces done and, on the sandwich station, the panel in and done touched: on return the
+    // next control is growing in.
+    void untilNext() {
+        untilKetchup();
+        finishKetchup();
+        finishMustard();
+        if constexpr (std::is_same_v<T, game::SandwichView>) {
+            seconds(1.6);
+            this->tapOn(view->doneButton);
+        }
+        seconds(0.6);
+    }
+    // The controls' scene codes: the code the station handed to the loading screen.
+    int codeAfter(eng::Sprite* control) {
+        this->tapOn(control);
+        return this->codeLeftTo();
+    }
+
     // ---- Canvas ---------------------------------------------------------------------------------
     bool rendering() const { return this->runner->rendering(); }
     // The canvas's alpha at a layer point (the canvas covers the layer exactly, bottom row first).
