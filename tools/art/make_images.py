@@ -1251,7 +1251,7 @@ def _drop(k):
     def draw(s):
         col = food.FLAVOUR_COLOURS[k - 1]
         s.path("M30,4 C44,28 54,42 54,54 C54,68 43,76 30,76 C17,76 6,68 6,54 C6,42 16,28 30,4Z",
-               fill=s.grad(col, 0.35, 0.15))
+               fill=s.grad(col, 0.35, 0.15), stroke=False)
         s.shine(20, 52, 6, 10, rot=20, opacity=0.7)
     return draw
 
