@@ -496,3 +496,18 @@ TEST_F(RenderGL, CanvasesDoNotNestAndOversizedOnesStayEmpty) {
     RefPtr<Node> root(Node::create());
     EXPECT_TRUE(rtest::near(frame(root.get()).at(4, 4), kBlack, 0));
 }
+
+TEST_F(RenderGL, ImageLargerThanTheGLLimitIsLoggedAndNotDrawn) {
+    rtest::LogCapture log;
+    const int wide = 40000;  // beyond any GL ES limit of this machine
+    RefPtr<Node> root(Node::create());
+    Sprite* s = Sprite::createWithTexture(
+        Texture::createFromPixels(wide, 1, std::vector<uint8_t>(static_cast<size_t>(wide) * 4, 255), "Wide.png"));
+    s->setPosition(100, 100);
+    s->setScale(1.0f, 50.0f);
+    root->addChild(s);
+    const Picture p = frame(root.get());
+    frame(root.get());
+    EXPECT_TRUE(rtest::near(p.at(100, 100), kBlack, 0)) << p.at(100, 100);
+    EXPECT_EQ(log.countContaining("\"Wide.png\"", "larger than the GL limit"), 1u);
+}

@@ -139,7 +139,8 @@ public:
             drawColor(quad, blend);
             return;
         }
-        push(textureHandle(*texture), quad, blend);
+        const GLuint handle = textureHandle(*texture);
+        if (handle != 0) push(handle, quad, blend);
     }
 
     void drawColor(const Quad& quad, BlendFunc blend) override { push(white_, quad, blend); }
@@ -376,6 +377,12 @@ private:
         if (texture.backendHandle() != 0 && texture.backendOwner() == id()) return texture.backendHandle();
         const auto& px = texture.pixels();
         if (px.empty()) return white_;
+        if (texture.width() > maxTextureSize_ || texture.height() > maxTextureSize_) {
+            logOnce(("texture-size:" + texture.fileName()).c_str(),
+                    "Image \"%s\" of %d x %d is larger than the GL limit of %d: not drawn", texture.fileName().c_str(),
+                    texture.width(), texture.height(), maxTextureSize_);
+            return 0;
+        }
         flush();
         GLuint name = 0;
         glGenTextures(1, &name);
