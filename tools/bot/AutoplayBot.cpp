@@ -522,6 +522,10 @@ void AutoplayBot::planEating() {
         completeStation("EatingView");
         completed_[std::clamp(game::whichLevel, 0, kLevels)] = true;
         eng::log("autoplay: level %d completed", game::whichLevel);
+        if (nextLevel() == 0) {
+            ++rounds_;
+            if (options_.loop) std::fill(std::begin(completed_), std::end(completed_), false);
+        }
     }
     if (!visit_->extra2 && chance(0.25)) {  // served again: a few more bites
         visit_->extra2 = true;

@@ -35,6 +35,9 @@ public:
         double limitSeconds = 3600.0;       // the whole playthrough, in virtual time
         double screenLimitSeconds = 150.0;  // one visit of one screen
         std::vector<int> levels;            // the levels to play; empty: all four
+        // Once every level is done, play them all again (a soak) instead of leaving the game; the run
+        // then ends by its time limit (--seconds).
+        bool loop = false;
     };
     // "1,2,4" into {1, 2, 4}: levels 1 to 4, each at most once; false for anything else.
     static bool parseLevels(const std::string& text, std::vector<int>& out);
@@ -52,6 +55,8 @@ public:
     bool succeeded() const { return succeeded_; }
     const std::string& failure() const { return failure_; }
     int levelsCompleted() const;
+    // Times every level was completed (with `loop`).
+    int rounds() const { return rounds_; }
     // The scene codes handed to the loading screen, in order.
     const std::vector<int>& route() const { return route_; }
     // "level L: ClassName" for every station completed, in order.
@@ -114,6 +119,7 @@ private:
     std::vector<std::string> stations_;
     std::vector<int> levelOrder_;
     bool completed_[5] = {false, false, false, false, false};
+    int rounds_ = 0;
     int playing_ = 0;      // the level being played
     eng::Vec2 fingerAt_;   // where the finger is (or was last)
     bool napped_ = false;  // the one trip to the background of a run

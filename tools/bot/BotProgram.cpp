@@ -38,6 +38,9 @@ void BotProgram::addOptions(eng::CommandLine& commandLine) {
                              monkeyEvents_ = n;
                              return true;
                          });
+    commandLine.addFlag("--autoplay-loop",
+                        "the autoplay bot plays the levels again and again until --seconds ends the run (a soak)",
+                        [this] { loop_ = true; });
     commandLine.addValue("--autoplay-levels", "LIST",
                          "the levels the autoplay bot plays, e.g. 1,2 (default: all four, in an order of its own)",
                          [this](const std::string& v) { return AutoplayBot::parseLevels(v, levels_); });
@@ -54,6 +57,7 @@ void BotProgram::beforeLaunch(const eng::RunOptions& options) {
         AutoplayBot::Options o;
         o.seed = options.seed;
         o.levels = levels_;
+        o.loop = loop_;
         player_ = std::make_unique<AutoplayBot>(o);
     }
 }

@@ -32,6 +32,7 @@ public:
 private:
     unsigned long long monkeyEvents_ = 0;
     std::vector<int> levels_;
+    bool loop_ = false;
     std::string record_;
     std::unique_ptr<AutoplayBot> player_;
     std::unique_ptr<Monkey> monkey_;

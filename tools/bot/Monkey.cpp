@@ -51,14 +51,13 @@ bool Monkey::everyFrame(int& status) {
     }
     if (options_.homeCode > 0 && screen) {
         const std::string cls = screen->describeClass();
-        const std::string home = screenOfCode(options_.homeCode);
-        if (cls == home || cls == "LoadingScreen" || home.empty()) {
+        if (cls == homeClass()) {
             awaySince_ = frame_;
         } else if (frame_ - awaySince_ > static_cast<uint64_t>(options_.awaySeconds * 60.0)) {
             goHome();
         }
     }
-    if (sent_ >= options_.events) {
+    if ((options_.homeCode > 0 ? sentHome_ : sent_) >= options_.events) {
         status = 0;
         return false;
     }
@@ -169,7 +168,9 @@ void Monkey::send(int kind, int finger, Vec2 p) {
     }
     runner->queueInput({k, finger, p.x, p.y});
     ++sent_;
-    ++perScreen_[showing()];
+    const std::string where = showing();
+    ++perScreen_[where];
+    if (options_.homeCode > 0 && where == homeClass()) ++sentHome_;
 }
 
 void Monkey::releaseFingers() {
@@ -201,7 +202,10 @@ void Monkey::goHome() {
     ++returns_;
     awaySince_ = frame_;
     game::whichLevel = between(1, 4);
-    eng::SceneManager::instance().replaceScene(game::LoadingScreen::createScene(options_.homeCode));
+    // Straight to the screen, as the loading screen would build it.
+    eng::Scene* scene = game::LoadingScreen::sceneFor(options_.homeCode);
+    if (!scene) scene = game::LoadingScreen::createScene(options_.homeCode);
+    eng::SceneManager::instance().replaceScene(scene);
 }
 
 Vec2 Monkey::somewhere() {
@@ -221,6 +225,11 @@ Vec2 Monkey::somewhere() {
 int Monkey::between(int lo, int hi) {
     if (hi <= lo) return lo;
     return lo + static_cast<int>(rng_.next() % static_cast<uint32_t>(hi - lo + 1));
+}
+
+std::string Monkey::homeClass() const {
+    const std::string cls = screenOfCode(options_.homeCode);
+    return cls.empty() ? "LoadingScreen" : cls;  // a code that names no screen stays on the loading screen
 }
 
 std::string Monkey::showing() const {

@@ -5,7 +5,9 @@
 // it launches the game again, as a child would, and goes on counting.
 //
 // With a home screen (the scene code the run started towards), the monkey brings the game back to
-// it whenever it has wandered off for a while, so that most events land where they were aimed.
+// it whenever it has wandered off for a while (straight to the screen, as the loading screen would
+// build it), so that most events land where they were aimed; then only the events sent while the
+// home screen shows count towards the number asked for.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +30,11 @@ class Monkey {
 public:
     struct Options {
         uint64_t seed = 1;
-        uint64_t events = 1000;  // input events to send
+        uint64_t events = 1000;  // input events to send (on the home screen, when there is one)
         // The scene code to come back to: -1 takes it from the first loading screen of the run (none
         // when the run starts on the splash screen), 0 never comes back.
         int homeCode = -1;
-        double awaySeconds = 20.0;  // time off the home screen before going back
+        double awaySeconds = 2.0;  // time off the home screen before going back
     };
 
     explicit Monkey(const Options& options);
@@ -44,6 +46,8 @@ public:
     bool everyFrame(int& status);
 
     uint64_t eventsSent() const { return sent_; }
+    // The home screen's code (once known: the first frame), 0 for none.
+    int homeCode() const { return options_.homeCode; }
     int gameEnds() const { return ends_; }
     int homeReturns() const { return returns_; }
     // Events sent while each screen (or the exit popup) was showing.
@@ -60,12 +64,14 @@ private:
     int between(int lo, int hi);
     bool chance(double p) { return rng_.nextFloat() < p; }
     std::string showing() const;
+    std::string homeClass() const;
 
     Options options_;
     eng::Random rng_;
     Plan plan_;
     uint64_t frame_ = 0;
     uint64_t sent_ = 0;
+    uint64_t sentHome_ = 0;
     int ends_ = 0;
     int returns_ = 0;
     bool restartPending_ = false;

@@ -20,6 +20,9 @@ double SilentAudioEngine::lengthOf(const std::string& file) {
                 file.c_str());
     } else if (auto known = soundLengthSeconds(bytes)) {
         seconds = *known;
+    } else {
+        logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" cannot be decoded; it plays as silence",
+                file.c_str());
     }
     lengths_.emplace(file, seconds);
     return seconds;
@@ -27,8 +30,12 @@ double SilentAudioEngine::lengthOf(const std::string& file) {
 
 void SilentAudioEngine::playMusic(const std::string& file, bool loop) {
     (void)loop;
-    if (findAsset(file).empty()) {
+    std::vector<unsigned char> bytes;
+    if (!readAsset(file, bytes)) {
         logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence",
+                file.c_str());
+    } else if (!soundLengthSeconds(bytes)) {
+        logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" cannot be decoded; it plays as silence",
                 file.c_str());
     }
     musicFile_ = file;

@@ -1,0 +1,129 @@
+// The autoplay bot plays the whole game in-process from the splash screen: every level through its
+// chain of stations, locked levels opened by the rewarded video, home and out through the exit
+// popup's Yes. Every screen gives back what it held: at the first frame of each loading screen the
+// counted objects and the cached textures are what they were at the first one.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "engine/base/Random.h"
+#include "engine/scene/Node.h"
+#include "game/screens/LoadingScreen.h"
+#include "tests/e2e/autoplay_support.h"
+#include "tools/bot/AutoplayBot.h"
+
+namespace whole_test {
+namespace {
+
+// The stations of each level, in the order a child meets them.
+const std::map<int, std::vector<std::string>> kChains = {
+    {1, {"FryRecipeView", "TosterView", "ColdDrinkView", "EatingView"}},
+    {2, {"FryRecipeView", "TosterView", "ColdDrinkView", "EatingView"}},
+    {3, {"FryRecipeView", "SandwichView", "TosterView", "ColdDrinkView", "EatingView"}},
+    {4, {"FryRecipeView", "HotDogView", "TosterView", "ColdDrinkView", "EatingView"}},
+};
+
+// The stations completed in `level`, each once, in the order first completed.
+std::vector<std::string> firstCompletions(const std::vector<std::string>& stations, int level) {
+    const std::string prefix = "level " + std::to_string(level) + ": ";
+    std::vector<std::string> out;
+    for (const std::string& s : stations) {
+        if (s.rfind(prefix, 0) != 0) continue;
+        const std::string name = s.substr(prefix.size());
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    }
+    return out;
+}
+
+struct Playthrough {
+    uint64_t seed;
+    std::vector<int> levels;
+};
+void PrintTo(const Playthrough& p, std::ostream* os) { *os << "seed " << p.seed; }
+
+class AutoplayPlaythrough : public ::testing::TestWithParam<Playthrough> {};
+
+TEST_P(AutoplayPlaythrough, PlaysEveryLevelAndEveryScreenGivesBackWhatItHeld) {
+    const Playthrough& p = GetParam();
+    WholeGame game(p.seed);
+    bot::AutoplayBot::Options o;
+    o.seed = p.seed;
+    o.levels = p.levels;
+    bot::AutoplayBot player(o);
+
+    std::vector<Counts> atLoading;
+    eng::Node* seen = nullptr;
+    const int status = game.drive([&](int& s) { return player.everyFrame(s); }, 60ull * 60 * 30, [&] {
+        eng::Node* screen = bot::runningScreen();
+        if (screen != seen && dynamic_cast<game::LoadingScreen*>(screen)) atLoading.push_back(countsNow());
+        seen = screen;
+    });
+
+    ASSERT_EQ(status, 0) << player.summary();
+    EXPECT_TRUE(player.succeeded());
+    EXPECT_TRUE(game.runner().ended()) << "the game was left through the exit popup's Yes";
+    EXPECT_EQ(player.levelsCompleted(), static_cast<int>(p.levels.size()));
+    for (int level : p.levels)
+        EXPECT_EQ(firstCompletions(player.completedStations(), level), kChains.at(level)) << "level " << level;
+
+    // Splash, menu, level selection, frying first; then back home at the end.
+    const std::vector<int>& route = player.route();
+    ASSERT_GE(route.size(), 5u);
+    EXPECT_EQ(std::vector<int>(route.begin(), route.begin() + 3), (std::vector<int>{1, 2, 6}));
+    EXPECT_EQ(std::vector<int>(route.end() - 2, route.end()), (std::vector<int>{2, 1}));
+    for (int level : {3, 4}) {
+        if (std::find(p.levels.begin(), p.levels.end(), level) != p.levels.end()) {
+            EXPECT_TRUE(game::loadBool(level == 3 ? game::kKeyLevel3Open : game::kKeyLevel4Open)) << level;
+        }
+    }
+
+    ASSERT_GE(atLoading.size(), 4u);
+    for (size_t i = 1; i < atLoading.size(); ++i) EXPECT_EQ(atLoading[i], atLoading[0]) << "loading screen " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayPlaythrough,
+                         ::testing::Values(Playthrough{11, {1, 2}}, Playthrough{12, {2, 1}}),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
+
+TEST(AutoplayBot, DrawsNothingFromTheGamesRandomStream) {
+    eng::seedRandom(7);
+    const uint32_t expected = eng::Random(7).next();
+    eng::seedRandom(7);
+    bot::AutoplayBot::Options o;
+    o.seed = 7;
+    bot::AutoplayBot player(o);
+    EXPECT_EQ(eng::gameRandom().next(), expected);
+}
+
+TEST(AutoplayBot, AScreenWithNoWayOnEndsTheRunWithAFailureNamingIt) {
+    WholeGame game(3, 99);  // a loading screen towards a code that names no screen never leaves
+    bot::AutoplayBot::Options o;
+    o.screenLimitSeconds = 12;
+    bot::AutoplayBot player(o);
+    const int status = game.drive([&](int& s) { return player.everyFrame(s); }, 60 * 60);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(player.succeeded());
+    EXPECT_EQ(player.failure(), "no way on from LoadingScreen");
+}
+
+struct LevelsCase {
+    const char* text;
+    bool ok;
+    std::vector<int> levels;
+};
+const LevelsCase kLevelsCases[] = {
+    {"1,2,3,4", true, {1, 2, 3, 4}}, {"3", true, {3}}, {"4,1", true, {4, 1}}, {"", false, {}},
+    {"0", false, {}},  {"5", false, {}},  {"1,1", false, {}},    {"1,", false, {}},
+    {",1", false, {}}, {"12", false, {}}, {"1;2", false, {}},   {"one", false, {}},
+};
+
+TEST(AutoplayBot, ReadsTheListOfLevels) {
+    for (const LevelsCase& c : kLevelsCases) {
+        std::vector<int> out = {9};
+        EXPECT_EQ(bot::AutoplayBot::parseLevels(c.text, out), c.ok) << c.text;
+        EXPECT_EQ(out, c.ok ? c.levels : std::vector<int>{9}) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace whole_test
