@@ -19,6 +19,7 @@
 namespace sauce_test {
 
 using eng::Vec2;
+using serving_test::image;
 
 inline Vec2 mid(const eng::Node* n) {
     const eng::Rect b = n->getBoundingBox();

@@ -99,7 +99,7 @@ TYPED_TEST(SaucePainting, CompletionStopsTheRubSoundAndReturnsTheBottle) {
     this->seconds(0.5);
     EXPECT_TRUE(near(v->redBottle->getPosition(), home, 0.5f));
     EXPECT_FLOAT_EQ(v->redBottle->getRotation(), 0.0f);
-    EXPECT_EQ(serving_test::image(v->redBottle), "SauceRedSadow.png");
+    EXPECT_EQ(image(v->redBottle), "SauceRedSadow.png");
     // The mustard is armed at the end of the return and its bottle slides in while the ketchup's leaves.
     EXPECT_EQ(v->rubCount, -1);
     EXPECT_EQ(v->yellowSauce->getOpacity(), 255);
@@ -148,14 +148,14 @@ TYPED_TEST(SaucePainting, ReleasingAndPickingUpAgainGoesOnWithTheSameCountAndCan
     this->upAt(spot);
     this->seconds(0.5);
     EXPECT_TRUE(near(v->redBottle->getPosition(), home, 0.5f));
-    EXPECT_EQ(serving_test::image(v->redBottle), "SauceRedSadow.png");
+    EXPECT_EQ(image(v->redBottle), "SauceRedSadow.png");
     EXPECT_EQ(v->rubCount, 49);
     if (this->rendering()) {
         EXPECT_EQ(this->alphaSum(), painted);
     }
 
     this->hold(v->redBottle);
-    EXPECT_EQ(serving_test::image(v->redBottle), "SauceRedMove.png");
+    EXPECT_EQ(image(v->redBottle), "SauceRedMove.png");
     EXPECT_FLOAT_EQ(v->redBottle->getRotation(), -160.0f);
     this->rubAround(spot, 50);
     EXPECT_EQ(v->rubCount, 99);
