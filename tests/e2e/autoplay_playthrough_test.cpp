@@ -37,14 +37,15 @@ std::vector<std::string> firstCompletions(const std::vector<std::string>& statio
 
 struct Playthrough {
     uint64_t seed;
-    std::vector<int> levels;
+    std::vector<int> levels;  // empty: all four
 };
 void PrintTo(const Playthrough& p, std::ostream* os) { *os << "seed " << p.seed; }
 
 class AutoplayPlaythrough : public ::testing::TestWithParam<Playthrough> {};
 
 TEST_P(AutoplayPlaythrough, PlaysEveryLevelAndEveryScreenGivesBackWhatItHeld) {
-    const Playthrough& p = GetParam();
+    Playthrough p = GetParam();
+    const bool all = p.levels.empty();
     WholeGame game(p.seed);
     bot::AutoplayBot::Options o;
     o.seed = p.seed;
@@ -60,6 +61,7 @@ TEST_P(AutoplayPlaythrough, PlaysEveryLevelAndEveryScreenGivesBackWhatItHeld) {
     });
 
     ASSERT_EQ(status, 0) << player.summary();
+    if (all) p.levels = {1, 2, 3, 4};
     EXPECT_TRUE(player.succeeded());
     EXPECT_TRUE(game.runner().ended()) << "the game was left through the exit popup's Yes";
     EXPECT_EQ(player.levelsCompleted(), static_cast<int>(p.levels.size()));
@@ -82,7 +84,7 @@ TEST_P(AutoplayPlaythrough, PlaysEveryLevelAndEveryScreenGivesBackWhatItHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayPlaythrough,
-                         ::testing::Values(Playthrough{11, {1, 2}}, Playthrough{12, {2, 1}}),
+                         ::testing::Values(Playthrough{11, {}}, Playthrough{12, {3, 1}}),
                          [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
 
 TEST(AutoplayBot, DrawsNothingFromTheGamesRandomStream) {

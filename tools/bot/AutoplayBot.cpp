@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Runner.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
@@ -403,9 +404,128 @@ void AutoplayBot::planToaster() {
     waitSeconds(0.3);  // toasting
 }
 
-void AutoplayBot::planSandwich() { fail("the sandwich station has nothing to play yet"); }
+void AutoplayBot::planSandwich() {
+    auto* v = static_cast<game::SandwichView*>(visit_->screen);
+    if (planAssembly(v)) return;
+    // Toppings: the panel has dropped in once the mustard is done.
+    const bool panelDown = v->decorPanel->getPositionY() < eng::SceneManager::instance().getWinSize().height;
+    if (!panelDown || v->decorPanel->getNumberOfRunningActions() > 0 || v->topSlice) {
+        waitSeconds(0.3);
+        return;
+    }
+    if (visit_->goal < 0) visit_->goal = between(0, 4);
+    if (visit_->count < visit_->goal) {
+        ++visit_->count;
+        if (chance(0.25)) {  // a swipe along the panel: it scrolls and throws nothing
+            const Vec2 mid = middleOf(v->decorScroll());
+            const float dx = (chance(0.5) ? 1.0f : -1.0f) * static_cast<float>(between(150, 300));
+            drag([mid] { return mid; }, [mid, dx] { return mid + Vec2(dx, 0); }, between(8, 14));
+            waitSeconds(1.0);
+            return;
+        }
+        std::vector<eng::Sprite*> shown;
+        const eng::Rect view = worldBox(v->decorScroll());
+        for (const auto& t : v->decorations) {
+            const Vec2 p = middleOf(t.get());
+            if (p.x > view.minX() + 20 && p.x < view.maxX() - 20 && p.y > view.minY() && p.y < view.maxY())
+                shown.push_back(t.get());
+        }
+        if (!shown.empty()) {
+            eng::Sprite* thumb = shown[static_cast<size_t>(between(0, static_cast<int>(shown.size()) - 1))];
+            tap([thumb] { return middleOf(thumb); });
+            waitSeconds(0.4 + 0.6 * rng_.nextFloat());
+        }
+        return;
+    }
+    tap([v] { return middleOf(v->doneButton); });
+    waitUntil("the top slice and the next control", [v] { return onShow(v->nextButton); }, 5.0);
+}
 
-void AutoplayBot::planHotDog() { fail("the hot-dog station has nothing to play yet"); }
+void AutoplayBot::planHotDog() {
+    if (planAssembly(static_cast<game::HotDogView*>(visit_->screen))) return;
+    waitSeconds(0.3);  // the mustard bottle on its way out, then the next control
+}
+
+bool AutoplayBot::planAssembly(game::AssemblyStation* v) {
+    if (visitSeconds() < 2.1) {
+        waitSeconds(2.15 - visitSeconds());
+        return true;
+    }
+    if (onShow(v->nextButton)) {
+        completeStation(visit_->cls.c_str());
+        if (!wentBack_ && chance(0.1)) {
+            wentBack_ = true;
+            tap([v] { return middleOf(v->prevButton); });
+            plan_.act([this] { expect(6); });
+        } else {
+            tap([v] { return middleOf(v->nextButton); });
+            plan_.act([this] { expect(7); });
+        }
+        waitSeconds(1.0);
+        return true;
+    }
+    const float width = eng::SceneManager::instance().getWinSize().width;
+    auto atRest = [width](const eng::Sprite* bottle) {
+        return free(bottle) && bottle->getPositionX() > 0 && bottle->getPositionX() < width;
+    };
+    if (v->food->getOpacity() == 255) {  // the food onto the bread
+        if (!free(v->food)) {
+            waitSeconds(0.2);
+            return true;
+        }
+        if (!visit_->extra1 && chance(0.3)) {  // let go on the way: it goes back to its plate
+            visit_->extra1 = true;
+            const Vec2 short_ = worldPoint(v, Vec2(560 + jitter(60), 480 + jitter(40)));
+            drag([v] { return middleOf(v->food); }, [short_] { return short_; }, between(8, 14));
+            waitSeconds(0.7);
+            return true;
+        }
+        const Vec2 aim = worldPoint(v, game::AssemblyStation::kDropPoint + Vec2(jitter(8), jitter(8)));
+        drag([v] { return middleOf(v->food); }, [aim] { return aim; }, between(8, 16));
+        waitUntil("the ketchup bottle", [v, atRest] { return atRest(v->redBottle); }, 3.0);
+        return true;
+    }
+    // The sauce armed now: mustard once it shows, else ketchup.
+    eng::Sprite* bottle = nullptr;
+    eng::Sprite* sauce = nullptr;
+    if (v->yellowSauce->getOpacity() == 255 && v->rubCount < game::AssemblyStation::kRubsToComplete) {
+        bottle = v->yellowBottle;
+        sauce = v->yellowSauce;
+    } else if (v->redSauce->getOpacity() == 255 && v->yellowSauce->getOpacity() == 0 &&
+               v->rubCount < game::AssemblyStation::kRubsToComplete) {
+        bottle = v->redBottle;
+        sauce = v->redSauce;
+    }
+    if (!bottle || !atRest(bottle)) return false;
+    // A scribble over the sauce's place, one move a frame, until the sauce is done (the bottle then
+    // goes back by itself) or, once a visit, lifted half way.
+    const bool early = !visit_->extra2 && chance(0.3);
+    visit_->extra2 = visit_->extra2 || early;
+    const int moves = early ? between(25, 60) : game::AssemblyStation::kRubsToComplete + 30;
+    const eng::Rect box = worldBox(sauce);
+    const uint32_t phase = rng_.next();
+    plan_.act([this, bottle] {
+        fingerAt_ = middleOf(bottle);
+        queue(eng::InputEvent::Kind::Down, fingerAt_);
+    });
+    plan_.wait(1);
+    for (int i = 0; i < moves; ++i) {
+        const float u = static_cast<float>((static_cast<uint32_t>(i) * 7 + phase) % 24) / 23.0f;
+        const float across = u < 0.5f ? u * 2 : 2 - u * 2;  // back and forth
+        const float down = static_cast<float>((static_cast<uint32_t>(i) * 5 + phase / 7) % 11) / 10.0f;
+        const Vec2 p(box.minX() + box.size.width * (0.15f + 0.7f * across),
+                     box.minY() + box.size.height * (0.2f + 0.6f * down));
+        plan_.act([this, p] {
+            fingerAt_ = p;
+            queue(eng::InputEvent::Kind::Move, fingerAt_);
+        });
+        plan_.wait(1);
+    }
+    plan_.act([this] { queue(eng::InputEvent::Kind::Up, fingerAt_); });
+    plan_.wait(1);
+    waitUntil("the sauce bottle to go back", [bottle] { return bottle->getNumberOfRunningActions() == 0; }, 3.0);
+    return true;
+}
 
 void AutoplayBot::planDrink() {
     auto* v = static_cast<game::ColdDrinkView*>(visit_->screen);

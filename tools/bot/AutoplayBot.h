@@ -25,6 +25,9 @@
 namespace eng {
 class Node;
 }
+namespace game {
+class AssemblyStation;
+}
 
 namespace bot {
 
@@ -79,6 +82,9 @@ private:
     void planToaster();
     void planSandwich();
     void planHotDog();
+    // The part both assembly stations share (food, ketchup, mustard, leaving); false when the
+    // station's own part is next.
+    bool planAssembly(game::AssemblyStation* v);
     void planDrink();
     void planEating();
 
