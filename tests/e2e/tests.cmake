@@ -1,0 +1,55 @@
+# Whole-game runs of the program itself: the autoplay bot over ten seeds, the monkey on every screen,
+# the --help listing; and the long runs, labelled `long` (bash tools/test.sh --long): the monkey for
+# 100,000 events on every screen and the one-hour soak (in e2e_tests, see monkey_* and autoplay_*).
+if(NOT TARGET pan-and-plate)
+  return()
+endif()
+
+set(pp_whole_dir ${CMAKE_CURRENT_BINARY_DIR}/whole-runs)
+file(MAKE_DIRECTORY ${pp_whole_dir})
+
+# A headless run with the null renderer and a fresh data folder (levels 3 and 4 locked, as on a new
+# install). The first argument after the name is the folder's name, the rest the program's options.
+function(pp_whole_run name data)
+  add_test(NAME ${name}
+           COMMAND sh -c "d=\"$1\"; shift; rm -rf \"$d\" && exec \"$0\" --headless --renderer null --data \"$d\" \"$@\""
+                   $<TARGET_FILE:pan-and-plate> ${pp_whole_dir}/${data} ${ARGN})
+  # The exit status decides; a sanitizer's report fails the run even where it does not stop it.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                       FAIL_REGULAR_EXPRESSION "runtime error|Sanitizer")
+endfunction()
+
+# Autoplay: all four levels from the splash screen, the rewarded video watched for levels 3 and 4;
+# exit status 0 only when every level was completed (the bot's summary line says so too).
+foreach(seed RANGE 1 10)
+  pp_whole_run(autoplay_seed_${seed} autoplay-${seed} --autoplay --seed ${seed})
+  set_tests_properties(autoplay_seed_${seed} PROPERTIES LABELS "autoplay" TIMEOUT 600)
+endforeach()
+# The same with the advertisements shown (a house card over level selection on every visit).
+pp_whole_run(autoplay_ads_all autoplay-ads-all --autoplay --seed 21 --ads all)
+pp_whole_run(autoplay_ads_grant autoplay-ads-grant --autoplay --seed 22 --ads grant)
+set_tests_properties(autoplay_ads_all autoplay_ads_grant PROPERTIES LABELS "autoplay" TIMEOUT 600)
+
+# --help lists the bot and the monkey; bad values are refused with status 2.
+add_test(NAME autoplay_help COMMAND $<TARGET_FILE:pan-and-plate> --help)
+set_tests_properties(autoplay_help PROPERTIES
+                     PASS_REGULAR_EXPRESSION "--autoplay .*--monkey EVENTS.*--autoplay-levels LIST")
+foreach(bad "--monkey;0" "--monkey;-3" "--monkey;many" "--autoplay-levels;1,1" "--autoplay-levels;5")
+  string(REPLACE ";" "_" bad_name "${bad}")
+  string(REPLACE "-" "" bad_name "${bad_name}")
+  string(REPLACE "," "_" bad_name "${bad_name}")
+  add_test(NAME autoplay_refuses_${bad_name}
+           COMMAND sh -c "\"$0\" \"$@\"; test $? -eq 2" $<TARGET_FILE:pan-and-plate> --headless --autoplay ${bad})
+endforeach()
+
+# The monkey, a short run on every screen (99: a loading screen that never leaves), and a long one.
+foreach(code 1 2 3 4 5 6 7 8 99)
+  pp_whole_run(monkey_start_${code} monkey-${code} --monkey 4000 --start ${code} --seed ${code})
+  set_tests_properties(monkey_start_${code} PROPERTIES LABELS "monkey" TIMEOUT 600)
+  pp_whole_run(monkey_long_${code} monkey-long-${code} --monkey 100000 --start ${code} --seed ${code}0)
+  set_tests_properties(monkey_long_${code} PROPERTIES LABELS "long;monkey" TIMEOUT 3600)
+endforeach()
+# From the splash screen, the monkey wanders wherever it gets (through the exit popup's Yes and new
+# launches too).
+pp_whole_run(monkey_from_splash monkey-splash --monkey 20000 --seed 77)
+set_tests_properties(monkey_from_splash PROPERTIES LABELS "monkey" TIMEOUT 600)
