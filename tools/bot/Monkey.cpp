@@ -58,6 +58,8 @@ bool Monkey::everyFrame(int& status) {
         }
     }
     if ((options_.homeCode > 0 ? sentHome_ : sent_) >= options_.events) {
+        // Every finger lifted and the game in front again (delivered if the run goes on a frame).
+        if (!down_.empty() || inBackground_) releaseFingers();
         status = 0;
         return false;
     }
