@@ -192,6 +192,11 @@ void AssemblyStation::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
     if (key == eng::KeyCode::Back) backKeyTo(2);
 }
 
+void AssemblyStation::onExit() {
+    eng::audio().stopEffect(rubSoundId);
+    ScreenFrame::onExit();
+}
+
 const char* AssemblyStation::restImage(const eng::Sprite* bottle) const {
     return bottle == redBottle ? "SauceRedSadow.png" : "SauceYellowSadow.png";
 }

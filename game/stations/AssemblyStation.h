@@ -47,6 +47,8 @@ public:
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
     // The back key leads to level selection (guarded by the background's 2 s delay).
     void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
+    // Stops the rub sound, so that leaving with a bottle in hand does not carry it onto the next screen.
+    void onExit() override;
 
     // ---- Sauce painting -------------------------------------------------------------------------
     // Arms `sauce`: the canvas is cleared and gets a snapshot of `cover` (in this order, as they are

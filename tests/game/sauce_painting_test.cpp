@@ -132,6 +132,18 @@ TYPED_TEST(SaucePainting, TheRubSoundStartsAtMostOncePerFourSecondsAlsoAcrossATo
     EXPECT_TRUE(this->playing(v->rubSoundId));
 }
 
+TYPED_TEST(SaucePainting, LeavingWithTheBottleInHandStopsTheRubSound) {
+    this->untilKetchup();
+    auto* v = this->view;
+    this->hold(v->redBottle);
+    this->moveTo(this->inside(v->redSauce));
+    const eng::SoundHandle rub = v->rubSoundId;
+    ASSERT_TRUE(this->playing(rub));
+    this->runner->back();
+    ASSERT_EQ(this->codeLeftTo(0.1), 2);
+    EXPECT_FALSE(this->playing(rub));
+}
+
 TYPED_TEST(SaucePainting, ReleasingAndPickingUpAgainGoesOnWithTheSameCountAndCanvas) {
     this->untilKetchup(glOptions());
     auto* v = this->view;
