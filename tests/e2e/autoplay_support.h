@@ -9,14 +9,17 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/platform/Runner.h"
 #include "engine/platform/TestRunner.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
 #include "host/DesktopHost.h"
+#include "tools/bot/BotProgram.h"
 #include "tools/bot/Targets.h"
 
 namespace whole_test {
@@ -84,5 +87,34 @@ private:
     }
     eng::TestRunner runner_;
 };
+
+// The program's run in this process: the runner's command line with `args` after "--headless
+// --renderer null", the bot's options and hooks as the program has them (the desktop host in its
+// headless form, the bot driving the run), and `watch` after the bot every frame.
+inline int runProgram(std::vector<std::string> args, bot::BotProgram& program,
+                      const std::function<void()>& watch = {}) {
+    eng::ProgramHooks hooks;
+    hooks.addOptions = [&](eng::CommandLine& cl) {
+        program.addOptions(cl);
+        cl.setEndsRun([] { return true; });
+    };
+    hooks.beforeLaunch = [&](const eng::RunOptions& run) {
+        host::DesktopHost::Options h;
+        h.headless = true;
+        host::installDesktopHost(h);
+        program.beforeLaunch(run);
+    };
+    hooks.everyFrame = [&](int& status) {
+        const bool on = program.everyFrame(status);
+        if (watch) watch();
+        return on;
+    };
+    args.insert(args.begin(), {"pan-and-plate", "--headless", "--renderer", "null"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    const int status = eng::runMain(static_cast<int>(argv.size()), argv.data(), [] { return game::appMain(0); }, hooks);
+    game::resetGameState();
+    return status;
+}
 
 }  // namespace whole_test

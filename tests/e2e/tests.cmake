@@ -53,3 +53,14 @@ endforeach()
 # launches too).
 pp_whole_run(monkey_from_splash monkey-splash --monkey 20000 --seed 77)
 set_tests_properties(monkey_from_splash PROPERTIES LABELS "monkey" TIMEOUT 600)
+
+# The long in-process runs of e2e_tests (disabled in the normal suite): every asset file damaged in
+# turn, and the one-hour soak of autoplay loops.
+if(TARGET e2e_tests)
+  add_test(NAME faults_every_asset_file
+           COMMAND e2e_tests --gtest_also_run_disabled_tests --gtest_filter=Faults.DISABLED_EveryAssetFileInTurn)
+  add_test(NAME soak_one_hour
+           COMMAND e2e_tests --gtest_also_run_disabled_tests --gtest_filter=AutoplaySoak.DISABLED_*)
+  set_tests_properties(faults_every_asset_file soak_one_hour PROPERTIES LABELS "long" TIMEOUT 10800
+                       ENVIRONMENT "PAN_AND_PLATE_ASSETS=${PP_ASSET_DIR};SDL_AUDIODRIVER=dummy")
+endif()

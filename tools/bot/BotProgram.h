@@ -24,6 +24,9 @@ public:
     void beforeLaunch(const eng::RunOptions& options) override;
     bool everyFrame(int& status) override;
 
+    // The autoplay bot of this run (after beforeLaunch, unless the monkey runs), else null.
+    const AutoplayBot* player() const { return player_.get(); }
+
     // Makes `folder`/preview.gif from at most `maxFrames` of the frame_*.png files in it (spread
     // evenly over the run) with ImageMagick's convert. False (with `note` saying why) when there are
     // no frames or convert is missing or fails.

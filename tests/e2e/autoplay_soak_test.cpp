@@ -1,0 +1,52 @@
+// The soak: an hour of virtual time of the autoplay bot playing all four levels again and again in
+// the program's own run (label `long`: soak_one_hour). Memory stays flat: at the first frame of
+// every loading screen the counted objects and cached textures are the same, and resident memory
+// grows by less than 8 MiB from the end of the first ten minutes to the end of the hour.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "engine/scene/Node.h"
+#include "game/screens/LoadingScreen.h"
+#include "tests/e2e/autoplay_support.h"
+#include "tools/bot/AutoplayBot.h"
+
+namespace whole_test {
+namespace {
+
+TEST(AutoplaySoak, DISABLED_AnHourOfAutoplayLoopsKeepsMemoryFlat) {
+    constexpr uint64_t kMinute = 60 * 60;
+    std::vector<Counts> atLoading;
+    std::vector<long> resident;  // KiB, once a virtual minute
+    uint64_t frame = 0;
+    eng::Node* seen = nullptr;
+    bot::BotProgram program;
+    const int status = runProgram({"--seconds", "3600", "--seed", "31", "--autoplay-loop", "--data",
+                                   (std::filesystem::temp_directory_path() / ("pp-soak-" + std::to_string(::getpid()))).string()},
+                                  program, [&] {
+                                      ++frame;
+                                      eng::Node* screen = bot::runningScreen();
+                                      if (screen != seen && dynamic_cast<game::LoadingScreen*>(screen))
+                                          atLoading.push_back(countsNow());
+                                      seen = screen;
+                                      if (frame % kMinute == 0) resident.push_back(residentKiB());
+                                  });
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(program.player(), nullptr);
+    EXPECT_EQ(program.player()->failure(), "");
+    EXPECT_GE(program.player()->rounds(), 5);
+    ASSERT_GE(atLoading.size(), 3u);
+    for (size_t i = 2; i < atLoading.size(); ++i) EXPECT_EQ(atLoading[i], atLoading[1]) << "loading screen " << i;
+    ASSERT_EQ(resident.size(), 60u);
+    std::printf("soak: %d rounds of four levels; resident memory %ld KiB at 10 min, %ld KiB at 60 min, peak %ld KiB\n",
+                program.player()->rounds(), resident[9], resident.back(),
+                *std::max_element(resident.begin(), resident.end()));
+    std::printf("soak: resident KiB every 10 min:");
+    for (size_t i = 9; i < resident.size(); i += 10) std::printf(" %ld", resident[i]);
+    std::printf("\n");
+    EXPECT_LT(resident.back() - resident[9], 8 * 1024);
+}
+
+}  // namespace
+}  // namespace whole_test
