@@ -23,6 +23,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/RenderCanvas.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/screens/ExitPopup.h"
 #include "game/screens/LevelScreen.h"
@@ -30,6 +32,7 @@
 #include "game/shell/Autoplay.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
+#include "game/shell/ScreenFrame.h"
 #include "game/stations/EatingView.h"
 #include "host/DesktopHost.h"
 #include "web/PageHost.h"
@@ -87,7 +90,25 @@ std::string target(const char* name, const eng::Node* node) {
     return buf;
 }
 
+eng::Node* runningScreen() {
+    eng::Scene* scene = eng::SceneManager::instance().getRunningScene();
+    return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+}
+
 }  // namespace
+
+// Pixels of the eating table's meal that are not yet eaten (alpha above zero in its bite canvas);
+// -1 away from the table or without pixels to read.
+extern "C" EMSCRIPTEN_KEEPALIVE int pp_probe_meal() {
+    auto* table = dynamic_cast<game::EatingView*>(runningScreen());
+    eng::Renderer* renderer = eng::currentRenderer();
+    if (!table || !table->biteCanvas || !renderer || renderer->isNull()) return -1;
+    const std::vector<uint8_t> px = renderer->readCanvas(*table->biteCanvas);
+    if (px.empty()) return -1;
+    int left = 0;
+    for (size_t i = 3; i < px.size(); i += 4) left += px[i] > 0 ? 1 : 0;
+    return left;
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pp_probe() {
     static std::string out;
@@ -114,8 +135,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pp_probe() {
         out += ",\"botStatus\":" + std::to_string(g_bot.status);
 
         std::vector<std::string> targets;
-        eng::Scene* scene = eng::SceneManager::instance().getRunningScene();
-        eng::Node* screen = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+        eng::Node* screen = runningScreen();
+        if (auto* frame = dynamic_cast<game::ScreenFrame*>(screen); frame && frame->background)
+            out += ",\"guard\":" + std::string(frame->background->getNumberOfRunningActions() > 0 ? "true" : "false");
         if (auto* m = dynamic_cast<game::MainScreen*>(screen)) {
             targets.push_back(target("play", m->playButton));
             targets.push_back(target("sound", m->soundButton));

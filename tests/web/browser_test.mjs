@@ -1,0 +1,278 @@
+// The browser build played in headless Chromium (Debian's, found on PATH) with touch emulation: the
+// page loads, the splash screen and the menu show, the sound switch and the back key work, a hidden
+// page is the game's background, a level unlocked by its video stays unlocked after a reload, and
+// level 1 is played with touches to the eating table, where a bite changes the picture.
+//
+// Touches are real browser input (Chrome DevTools touch events on the canvas). The test's own taps
+// aim at controls the page reports (pp_probe); for the stations, the game's autoplay bot chooses
+// the touches and the page hands them over instead of delivering them (?bot=1), so they go through
+// the browser like a finger's. Every wait is for a state of the game, with a limit that fails.
+//
+// Run: bash tools/web.sh --test (or PP_WEB_SITE=<site folder> node tests/web/browser_test.mjs).
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const site = process.env.PP_WEB_SITE || path.resolve("build/web/site");
+const shots = process.env.PP_WEB_SHOTS || path.join(site, "..", "shots");
+const viewport = { width: 390, height: 650 };  // a phone in portrait, 3:5
+
+function findOnPath(names) {
+  for (const dir of (process.env.PATH || "").split(":")) {
+    for (const n of names) {
+      const p = path.join(dir, n);
+      try {
+        fs.accessSync(p, fs.constants.X_OK);
+        return p;
+      } catch {}
+    }
+  }
+  return null;
+}
+
+// A static server for the site folder on 127.0.0.1; counts the bytes it sends.
+function serve(folder) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                  ".data": "application/octet-stream" };
+  const served = { bytes: 0 };
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(folder, name === "/" ? "index.html" : name);
+    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    const body = fs.readFileSync(file);
+    served.bytes += body.length;
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+                         "Cache-Control": "no-store" });
+    res.end(body);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve({ server, served })));
+}
+
+test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
+  assert.ok(fs.existsSync(path.join(site, "index.html")), `no built site in ${site} (bash tools/web.sh)`);
+  const executablePath = findOnPath(["chromium", "chromium-browser"]);
+  assert.ok(executablePath, "no chromium on PATH (apt-get install chromium)");
+  fs.mkdirSync(shots, { recursive: true });
+  const { server, served } = await serve(path.resolve(site));
+  const base = `http://127.0.0.1:${server.address().port}/index.html`;
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "pan-and-plate-chromium-"));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath, headless: true, viewport, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync",
+           // WebGL on the CPU: headless machines have no GPU.
+           "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
+  const cdp = await context.newCDPSession(page);
+
+  const probe = async () => JSON.parse(await page.evaluate(() => (window.Module && Module.ppProbe ? Module.ppProbe() : "{}")));
+  // Waits until `cond(probe)` holds; fails naming `what` after `limitMs`.
+  const until = async (what, cond, limitMs = 30_000) => {
+    const end = Date.now() + limitMs;
+    let p = {};
+    while (Date.now() < end) {
+      p = await probe();
+      if (p.running && (await cond(p))) return p;
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+    }
+    assert.fail(`waited ${limitMs / 1000} s for ${what}; the game showed ${JSON.stringify(p).slice(0, 400)}`);
+  };
+  const afterFrames = async (n) => {
+    const f0 = (await probe()).frames;
+    return until(`${n} frames`, (p) => p.frames >= f0 + n);
+  };
+  const canvasBox = async () => page.locator("#canvas").boundingBox();
+  const tap = async (target) => {
+    assert.ok(target && target.shown, `nothing to tap: ${JSON.stringify(target)}`);
+    const box = await canvasBox();
+    await page.touchscreen.tap(box.x + target.x, box.y + target.y);
+  };
+  const shot = async (name, clip) => page.screenshot({ path: path.join(shots, `${name}.png`), clip });
+  const gain = () => page.evaluate(() => Module.ppAudio && Module.ppAudio.musicGain.gain.value);
+  const stored = () => page.evaluate(() => Module.ppSyncs);
+  const audioState = () => page.evaluate(() => Module.ppAudio.ctx.state);
+
+  try {
+    await t.test("the page loads and draws its first frame", async () => {
+      const started = Date.now();
+      await page.goto(base);
+      await until("the first frame", (p) => p.frames > 0, 60_000);
+      const firstFrame = await page.evaluate(() => window.ppFirstFrame);
+      const sizes = fs.readdirSync(site).map((f) => [f, fs.statSync(path.join(site, f)).size]);
+      const total = sizes.reduce((s, [, n]) => s + n, 0);
+      t.diagnostic(`site ${(total / 1e6).toFixed(2)} MB (${sizes.map(([f, n]) => `${f} ${(n / 1e3).toFixed(0)} kB`).join(", ")})`);
+      t.diagnostic(`served ${(served.bytes / 1e6).toFixed(2)} MB; first frame ${firstFrame.toFixed(0)} ms after navigation ` +
+                   `(${Date.now() - started} ms wall)`);
+      const p = await probe();
+      assert.equal(p.audio, "webaudio");
+      // Filling the phone's screen, with the page itself neither scrolling nor zooming.
+      const box = await canvasBox();
+      assert.deepEqual([Math.round(box.width), Math.round(box.height)], [viewport.width, viewport.height]);
+      const css = await page.evaluate(() => [getComputedStyle(document.body).touchAction,
+                                             getComputedStyle(document.getElementById("canvas")).touchAction,
+                                             document.querySelector("meta[name=viewport]").content]);
+      assert.equal(css[0], "none");
+      assert.equal(css[1], "none");
+      assert.match(css[2], /user-scalable=no/);
+    });
+
+    await t.test("the splash screen, then the menu", async () => {
+      await until("the splash screen", (p) => p.screen === "SplashScreen", 10_000);
+      await afterFrames(30);
+      await shot("splash");
+      await until("the menu, ready", (p) => p.screen === "MainScreen" && !p.busy && p.targets.play?.shown, 30_000);
+      await afterFrames(150);  // the title's flourish
+      await shot("menu");
+    });
+
+    await t.test("the sound switch silences the browser's audio and brings it back", async () => {
+      const before = await probe();
+      assert.equal(before.music, 1);
+      const icon = { x: (await canvasBox()).x + before.targets.sound.x - 40, y: before.targets.sound.y - 40, width: 80, height: 80 };
+      const on = await page.screenshot({ clip: icon });
+      await tap(before.targets.sound);
+      await until("the sound to be off", (p) => p.music === 0 && p.effects === 0, 5_000);
+      assert.equal(await gain(), 0);
+      await afterFrames(40);
+      assert.notDeepEqual(await page.screenshot({ clip: icon }), on, "the switch looks the same");
+      // The touch was the gesture the browser waits for before it plays sound.
+      await until("the browser's audio to start", async () => (await audioState()) === "running", 5_000);
+      await tap((await probe()).targets.sound);
+      await until("the sound to be on", (p) => p.music === 1 && p.effects === 1, 5_000);
+      assert.equal(await gain(), 1);
+    });
+
+    await t.test("the back key: an advertisement request, then the exit popup, then back to the menu", async () => {
+      await until("the back key guard to be free", (p) => !p.guard, 5_000);
+      await page.keyboard.press("Escape");  // the first asks for an advertisement (none shows in video mode)
+      await until("the back key guard", (p) => p.guard, 5_000);
+      await until("the back key guard to be free", (p) => !p.guard && !p.ad, 10_000);
+      assert.equal((await probe()).popup, false);
+      await page.keyboard.press("Backspace");
+      await until("the exit popup", (p) => p.popup, 5_000);
+      await shot("exit-popup");
+      await until("the back key guard to be free", (p) => !p.guard, 5_000);
+      await page.keyboard.press("Escape");
+      await until("the popup to close", (p) => !p.popup, 5_000);
+      assert.equal((await probe()).screen, "MainScreen");
+    });
+
+    await t.test("a hidden page is the game's background, visible again its foreground", async () => {
+      const setHidden = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, hidden);
+      await setHidden(true);
+      try {
+        const p = await probe();
+        assert.equal(p.background, true);  // at once: a hidden page gets no frames to deliver it in
+        assert.equal(p.music, 0);          // the game quiets itself in the background
+        assert.equal(await gain(), 0);
+      } finally {
+        await setHidden(false);
+      }
+      const p = await until("the foreground", (q) => !q.background, 5_000);
+      assert.equal(p.screen, "MainScreen");
+      assert.equal(p.music, 1);
+      assert.equal(await gain(), 1);
+    });
+
+    await t.test("a level unlocked by its video stays unlocked after a reload", async () => {
+      const start = await probe();
+      assert.equal(start.level3Open, false);
+      await tap(start.targets.play);
+      let p = await until("level selection, ready", (q) => q.screen === "LevelScreen" && !q.busy, 30_000);
+      await afterFrames(60);
+      const view = await canvasBox();
+      const inView = (target) => target.shown && target.x > 0 && target.x < view.width;
+      for (let turns = 0; turns < 4 && !inView((await probe()).targets.level3); turns++) {
+        await tap((await probe()).targets.next);
+        await afterFrames(90);
+        await until("level selection, ready", (q) => !q.busy, 10_000);
+      }
+      p = await probe();
+      assert.ok(inView(p.targets.level3), "level 3 is not on show");
+      assert.equal(p.targets.badge3.shown, true, "level 3 shows no video badge");
+      const syncs = await stored();
+      await tap(p.targets.level3);
+      await until("the rewarded video", (q) => q.video, 10_000);
+      await shot("rewarded-video");
+      await until("the video to end and level 3 to open", (q) => !q.video && q.level3Open, 20_000);
+      await until("the browser to keep the settings", async () => (await stored()) > syncs, 10_000);
+      assert.ok((await stored()) > syncs);
+
+      await page.goto(`${base}?bot=1&seed=5`);
+      p = await until("the game after the reload", (q) => q.frames > 0, 60_000);
+      assert.equal(p.level3Open, true, "level 3 is locked again after the reload");
+    });
+
+    await t.test("touches play level 1 to the eating table, where a bite changes the canvas", async () => {
+      const active = new Map();  // relayed finger id -> point
+      const box = await canvasBox();
+      const seen = [];
+      // Plays the bot's touches and back keys through the browser until `cond` holds.
+      const relayUntil = async (what, cond, limitMs) => {
+        const end = Date.now() + limitMs;
+        while (Date.now() < end) {
+          const events = await page.evaluate(() => Module.ppRelayed());
+          for (const e of events) {
+            if (e.kind === "back") {
+              await page.keyboard.press("Escape");
+              continue;
+            }
+            const point = { x: box.x + e.x, y: box.y + e.y, id: e.id };
+            const type = { down: "touchStart", move: "touchMove", up: "touchEnd", cancel: "touchCancel" }[e.kind];
+            if (e.kind === "down" || e.kind === "move") active.set(e.id, point);
+            else active.delete(e.id);
+            // Ends carry no points; a finger lifted while others stay is a move of those that stay.
+            const rest = [...active.values()];
+            if (type === "touchEnd" || type === "touchCancel")
+              await cdp.send("Input.dispatchTouchEvent", rest.length ? { type: "touchMove", touchPoints: rest } : { type, touchPoints: [] });
+            else await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: rest });
+          }
+          const p = await probe();
+          if (p.screen && seen[seen.length - 1] !== p.screen) seen.push(p.screen);
+          assert.ok(p.bot !== "over" || p.botStatus === 0, `the bot gave up on ${p.screen}`);
+          if (await cond(p)) return p;
+          if (!events.length) await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+        }
+        assert.fail(`touches did not get to ${what} within ${limitMs / 1000} s; screens: ${seen.join(" > ")}`);
+      };
+
+      await relayUntil("the meal served at the eating table", (p) => p.screen === "EatingView" && p.eating, 400_000);
+      const stations = seen.filter((s) => s.endsWith("View"));
+      assert.deepEqual(stations, ["FryRecipeView", "TosterView", "ColdDrinkView", "EatingView"]);
+      await until("the meal to settle", (p) => p.eating, 5_000);
+      const plate = (await probe()).targets.plate;
+      const clip = { x: box.x + plate.x - 120, y: box.y + plate.y - 90, width: 240, height: 180 };
+      const whole = await page.evaluate(() => Module._pp_probe_meal());
+      assert.ok(whole > 0, "the meal has no pixels");
+      const before = await page.screenshot({ path: path.join(shots, "table-before-bite.png"), clip });
+      await shot("table");
+      await relayUntil("a bite", async () => (await page.evaluate(() => Module._pp_probe_meal())) < whole, 30_000);
+      await afterFrames(20);
+      const after = await page.screenshot({ path: path.join(shots, "table-after-bite.png"), clip });
+      assert.notDeepEqual(after, before, "the plate looks the same after a bite");
+      await shot("table-bitten");
+      t.diagnostic(`meal pixels ${whole} -> ${await page.evaluate(() => Module._pp_probe_meal())}; screens: ${seen.join(" > ")}`);
+    });
+
+    assert.deepEqual(problems, [], "the page reported errors");
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(userDataDir, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The game for web browsers, built into build/web/site/: a static folder any web server can serve
+# (index.html, pan-and-plate.js, .wasm and .data with the assets preloaded).
+#   bash tools/web.sh           build
+#   bash tools/web.sh --serve   build, then serve it on http://127.0.0.1:8080/ (PORT=... to change)
+#   bash tools/web.sh --test    build, then play it in headless Chromium with touch emulation
+# Installs what it needs: emscripten (and chromium for --test) from Debian, playwright-core from npm
+# (no browser is downloaded). Settings: PP_WEB_BUILD (build folder, default build/web), PP_WEB_ASSETS
+# (a built asset folder to use instead of building one in build/web-assets).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+mode=${1:-build}
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo -n)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+bash tools/setup.sh  # the desktop packages: the asset build needs them
+packages=(emscripten node-acorn)
+[ "$mode" = "--test" ] && packages+=(chromium)
+install_missing "${packages[@]}"
+# Debian's emscripten finds its JavaScript helpers (acorn) among Debian's node modules.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+build=${PP_WEB_BUILD:-$root/build/web}
+assets=${PP_WEB_ASSETS:-}
+if [ -z "$assets" ]; then
+  echo "==== assets"
+  cmake -S . -B build/web-assets -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/web-assets --target assets
+  assets=$root/build/web-assets/assets
+fi
+
+echo "==== wasm"
+emcmake cmake -S web -B "$build" -G Ninja -DPP_WEB_ASSETS="$assets" >/dev/null
+cmake --build "$build"
+site=$build/site
+echo "site: $site ($(du -sh "$site" | cut -f1))"
+
+case "$mode" in
+  build) ;;
+  --serve)
+    port=${PORT:-8080}
+    echo "serving http://127.0.0.1:$port/ (Ctrl-C ends)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+    ;;
+  --test)
+    (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+    PP_WEB_SITE=$site PP_WEB_SHOTS=$build/shots node tests/web/browser_test.mjs
+    ;;
+  *) echo "unknown option $mode (see the top of $0)" >&2; exit 2 ;;
+esac
