@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/Random.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/ParticleSystem.h"
 #include "render_support.h"
 
@@ -34,9 +35,16 @@ void run(ParticleSystem& p, int frames) {
     for (int i = 0; i < frames; ++i) p.update(kFrame);
 }
 
+// These tests step systems by hand, with no frame to drain the pool that factories hand their
+// objects to: drain it at the end of each test so that nothing is left for the leak checker.
+class RenderParticles : public ::testing::Test {
+protected:
+    void TearDown() override { drainAutoreleasePool(); }
+};
+
 }  // namespace
 
-TEST(RenderParticles, EveryKeyIsReadIntoItsField) {
+TEST_F(RenderParticles, EveryKeyIsReadIntoItsField) {
     struct Key {
         const char* name;
         double value;
@@ -106,7 +114,7 @@ TEST(RenderParticles, EveryKeyIsReadIntoItsField) {
     EXPECT_EQ(c.textureFileName, "spark.png");
 }
 
-TEST(RenderParticles, MissingKeysTakeTheEditorDefaults) {
+TEST_F(RenderParticles, MissingKeysTakeTheEditorDefaults) {
     const ParticleConfig c = parseParticlePlist(plist(integer("maxParticles", 50) + real("particleLifespan", 2)));
     ASSERT_TRUE(c.valid) << c.error;
     EXPECT_EQ(c.mode, ParticleConfig::Mode::Gravity);
@@ -125,7 +133,7 @@ TEST(RenderParticles, MissingKeysTakeTheEditorDefaults) {
     EXPECT_FLOAT_EQ(noLife.emissionRate, 0);  // no lifespan: nothing to divide by
 }
 
-TEST(RenderParticles, BrokenFilesGiveAClearErrorAndAnEmptySystem) {
+TEST_F(RenderParticles, BrokenFilesGiveAClearErrorAndAnEmptySystem) {
     const std::string good = plist(integer("maxParticles", 10) + real("particleLifespan", 1));
     struct Case {
         const char* name;
@@ -163,7 +171,7 @@ TEST(RenderParticles, BrokenFilesGiveAClearErrorAndAnEmptySystem) {
     }
 }
 
-TEST(RenderParticles, MissingFileIsLoggedOnceAndGivesAnEmptySystem) {
+TEST_F(RenderParticles, MissingFileIsLoggedOnceAndGivesAnEmptySystem) {
     AssetScope scope;
     LogCapture log;
     RefPtr<ParticleSystem> a(ParticleSystem::create("Gone.plist"));
@@ -173,7 +181,7 @@ TEST(RenderParticles, MissingFileIsLoggedOnceAndGivesAnEmptySystem) {
     EXPECT_EQ(log.countContaining("\"Gone.plist\"", "not found"), 1u);
 }
 
-TEST(RenderParticles, FixedDurationEmitterStopsAndEndlessOneGoesOn) {
+TEST_F(RenderParticles, FixedDurationEmitterStopsAndEndlessOneGoesOn) {
     struct Case {
         const char* name;
         float duration;
@@ -203,7 +211,7 @@ TEST(RenderParticles, FixedDurationEmitterStopsAndEndlessOneGoesOn) {
     }
 }
 
-TEST(RenderParticles, ParticlesDieAfterTheirLifespanAndStopEndsEmission) {
+TEST_F(RenderParticles, ParticlesDieAfterTheirLifespanAndStopEndsEmission) {
     ParticleConfig cfg = parseParticlePlist(
         plist(integer("maxParticles", 100) + real("particleLifespan", 0.5) + real("emissionRate", 20)));
     RefPtr<ParticleSystem> p(ParticleSystem::createWithConfig(cfg));
@@ -222,7 +230,7 @@ TEST(RenderParticles, ParticlesDieAfterTheirLifespanAndStopEndsEmission) {
     EXPECT_NEAR(p->getEmittedCount(), 10, 1);
 }
 
-TEST(RenderParticles, SettersInCodeChangeTheSystem) {
+TEST_F(RenderParticles, SettersInCodeChangeTheSystem) {
     ParticleConfig cfg = parseParticlePlist(plist(integer("maxParticles", 100) + real("particleLifespan", 5) +
                                                   real("startParticleSize", 64) + real("finishParticleSize", 8)));
     RefPtr<ParticleSystem> p(ParticleSystem::createWithConfig(cfg));
@@ -242,7 +250,7 @@ TEST(RenderParticles, SettersInCodeChangeTheSystem) {
     EXPECT_EQ(p->getParticleCount(), 20);  // 100 / 5 s for one second
 }
 
-TEST(RenderParticles, GravityPullsParticlesAndTheyMoveInTheParentsSpace) {
+TEST_F(RenderParticles, GravityPullsParticlesAndTheyMoveInTheParentsSpace) {
     ParticleConfig cfg = parseParticlePlist(plist(integer("maxParticles", 1) + real("particleLifespan", 10) +
                                                   real("emissionRate", 60) + real("speed", 60) + real("angle", 0) +
                                                   real("gravityy", -120)));
@@ -259,7 +267,7 @@ TEST(RenderParticles, GravityPullsParticlesAndTheyMoveInTheParentsSpace) {
     EXPECT_NEAR(pos.y, 100 - 120 * (61 * 62 / 2) / 3600.0, 0.01);
 }
 
-TEST(RenderParticles, ParticlesNeverDrawFromTheGamesRandomStream) {
+TEST_F(RenderParticles, ParticlesNeverDrawFromTheGamesRandomStream) {
     seedRandom(7);
     const uint32_t expected = [] {
         Random fresh(7);
