@@ -205,7 +205,11 @@ Node* Node::getChildByTag(int tag) const {
 void Node::setLocalZOrder(int z) {
     if (z == zOrder_) return;
     zOrder_ = z;
-    if (parent_) parent_->sortChildren();
+    if (parent_) {
+        // A node moved to another z comes after the siblings already there, as if added now.
+        order_ = nextAdditionOrder++;
+        parent_->sortChildren();
+    }
 }
 
 void Node::sortChildren() { std::stable_sort(children_.begin(), children_.end(), drawsBefore); }

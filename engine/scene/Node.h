@@ -86,7 +86,8 @@ public:
     const std::vector<Node*>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
-    // z-order changes re-sort the parent's children (stable for equal z by order of addition).
+    // A new z re-sorts the parent's children: the node comes after the siblings already at that z,
+    // as if it had just been added.
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return zOrder_; }
     // The scene this node is in, if any.

@@ -146,11 +146,17 @@ TEST_F(CoreTest, ChildrenDrawByZThenOrderOfAddition) {
     core_test::NoRenderer r;
     sm().draw(r);
     EXPECT_EQ(drawn, (std::vector<std::string>{"c", "parent", "a", "b", "e", "d"}));
-    b->setLocalZOrder(-1);  // keeps its place among equal z by order of addition: before c
+    b->setLocalZOrder(-1);  // a node given a new z comes after the siblings already there: after c
     a->setVisible(false);
     drawn.clear();
     sm().draw(r);
-    EXPECT_EQ(drawn, (std::vector<std::string>{"b", "c", "parent", "e", "d"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"c", "b", "parent", "e", "d"}));
+    a->setVisible(true);
+    a->setLocalZOrder(1);  // now in front of d, which was added earlier at z 1
+    a->setLocalZOrder(1);  // the same z again changes nothing
+    drawn.clear();
+    sm().draw(r);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"c", "b", "parent", "e", "d", "a"}));
 }
 
 TEST_F(CoreTest, TreeEdits) {
