@@ -1,5 +1,7 @@
 #include "game/shell/Feedback.h"
 
+#include <cstdio>
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SceneManager.h"
@@ -22,6 +24,12 @@ eng::Sprite* createSprite(eng::Node* parent, const std::string& file, eng::Vec2 
     sprite->setScaleX(scaleX);
     sprite->setScaleY(scaleY);
     return sprite;
+}
+
+std::string numberedFile(const char* pattern, int k) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, k);
+    return name;
 }
 
 unsigned playSound(const std::string& file) {

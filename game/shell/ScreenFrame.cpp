@@ -6,6 +6,7 @@
 #include "engine/platform/Trace.h"
 #include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
+#include "game/shell/Feedback.h"
 #include "game/shell/GameState.h"
 
 namespace game {
@@ -131,6 +132,24 @@ void ScreenFrame::pulse(eng::Node* control, std::function<void()> then) {
                                                eng::ScaleTo::create(kPulseHalfSeconds, 1.0f)};
     if (then) steps.push_back(eng::CallFunc::create(std::move(then)));
     control->runAction(eng::Sequence::create(std::move(steps)));
+}
+
+bool ScreenFrame::hits(const eng::Node* node, eng::Vec2 p) {
+    const eng::Rect box = node->getBoundingBox();
+    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
+}
+
+void ScreenFrame::leaveBy(eng::Node* control, eng::Node* busyMark, SceneCode code) {
+    TapButton();
+    busyMark->setOpacity(kBusy);
+    pulse(control, [code] { goTo(code); });
+}
+
+void ScreenFrame::leaveByNext(eng::Node* next, eng::Node* busyMark, SceneCode code) {
+    playSound("nextClick.mp3");
+    busyMark->setOpacity(kBusy);
+    next->stopAllActions();
+    pulse(next, [code] { goTo(code); });
 }
 
 eng::Size ScreenFrame::winSize() { return eng::SceneManager::instance().getWinSize(); }

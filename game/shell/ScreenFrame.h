@@ -97,6 +97,15 @@ protected:
     static void goTo(SceneCode code);
     // The control pulse: scale to 1.1 in 0.3 s, back to 1.0 in 0.3 s, then `then` (if any).
     static void pulse(eng::Node* control, std::function<void()> then);
+    // Whether `p` (in the node's parent's coordinates) lies in the node's box. A box with no area,
+    // such as a control still at scale 0, is never hit.
+    static bool hits(const eng::Node* node, eng::Vec2 p);
+    // A control that leaves the screen: "Tap Button.mp3", the busy mark on `busyMark` for good, the
+    // control's pulse, then the loading screen toward `code`.
+    static void leaveBy(eng::Node* control, eng::Node* busyMark, SceneCode code);
+    // The next control: "nextClick.mp3", its endless pulse stopped so the touch's own pulse shows
+    // cleanly, the busy mark, the pulse, then the loading screen toward `code`.
+    static void leaveByNext(eng::Node* next, eng::Node* busyMark, SceneCode code);
 
     // Design size and centre.
     static eng::Size winSize();

@@ -36,7 +36,6 @@ constexpr double kReturn = 0.5;  // a let-go item back to where it was picked up
 constexpr double kBottleSlide = 1.0;
 constexpr double kNextGrow = 1.0;
 constexpr float kHeldBottleAngle = -160;
-
 }  // namespace
 
 bool AssemblyStation::initStation() {
@@ -94,11 +93,6 @@ Vec2 AssemblyStation::exitPlace() const {
 
 // ---- Input -----------------------------------------------------------------------------------------
 
-bool AssemblyStation::hits(const eng::Node* node, Vec2 p) {
-    const eng::Rect box = node->getBoundingBox();
-    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
-}
-
 Vec2 AssemblyStation::touchIn(const eng::Node* node) const {
     return node->convertToNodeSpace(convertToWorldSpace(touchPoint));
 }
@@ -108,23 +102,15 @@ bool AssemblyStation::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (menuButton->getOpacity() != kEnabled) return true;
 
     if (hits(menuButton, touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(kBusy);
-        pulse(menuButton, [] { goTo(2); });
+        leaveBy(menuButton, menuButton, 2);
         return true;
     }
     if (hits(prevButton, touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(kBusy);
-        pulse(prevButton, [] { goTo(6); });
+        leaveBy(prevButton, menuButton, 6);
         return true;
     }
     if (hits(nextButton, touchPoint)) {
-        playSound("nextClick.mp3");
-        menuButton->setOpacity(kBusy);
-        // The endless pulse stops so that the touch's own pulse shows cleanly.
-        nextButton->stopAllActions();
-        pulse(nextButton, [] { goTo(7); });
+        leaveByNext(nextButton, menuButton, 7);
         return true;
     }
     auto idleUnderFinger = [this](eng::Sprite* item) {
@@ -300,5 +286,4 @@ void AssemblyStation::showNext() {
     nextButton->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::ScaleTo::create(kNextGrow, 1.1f), eng::ScaleTo::create(kNextGrow, 1.0f))));
 }
-
 }  // namespace game

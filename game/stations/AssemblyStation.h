@@ -99,8 +99,6 @@ protected:
     eng::Sprite* addBreadPiece(const char* image, uint32_t z);
     // The station-complete effect at the centre and the next control growing in and pulsing.
     void showNext();
-    // A box with area that contains the point (a control at scale 0 is never hit).
-    static bool hits(const eng::Node* node, eng::Vec2 p);
     // touchPoint in the coordinates of `node` (through world coordinates).
     eng::Vec2 touchIn(const eng::Node* node) const;
     // The bottles' rest place and the place they slide out to, on the left.

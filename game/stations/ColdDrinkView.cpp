@@ -44,19 +44,6 @@ const char* const kDropKey = "generateLiquidParticle";
 // A uniform fraction in [0, 1] (signs) or [0, 1) (drops) from the game's random source.
 float fractionClosed() { return static_cast<float>(eng::gameRandom().next() / 4294967295.0); }
 float fractionOpen() { return static_cast<float>(eng::gameRandom().next() / 4294967296.0); }
-
-// A box with no area (a control at scale 0) is never hit.
-bool hits(const eng::Node* node, Vec2 p) {
-    const eng::Rect box = node->getBoundingBox();
-    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
-}
-
-std::string numbered(const char* pattern, int k) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, k);
-    return name;
-}
-
 }  // namespace
 
 eng::Scene* ColdDrinkView::createScene() { return createSceneWith<ColdDrinkView>(); }
@@ -87,7 +74,7 @@ void ColdDrinkView::buildLayout() {
     nozzles.clear();
     for (int k = 1; k <= kFlavours; ++k) {
         const float x = kFirstNozzleX + kNozzleSpacing * static_cast<float>(k - 1);
-        eng::Sprite* sign = createSprite(machine, numbered("Flavor_%d.png", k), Vec2(x, kSignY), kZSign, 1, 1);
+        eng::Sprite* sign = createSprite(machine, numberedFile("Flavor_%d.png", k), Vec2(x, kSignY), kZSign, 1, 1);
         const float r1 = fractionClosed();
         const float r2 = fractionClosed();
         sign->runAction(eng::RepeatForever::create(eng::Sequence::create(
@@ -126,24 +113,16 @@ bool ColdDrinkView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (menuButton->getOpacity() != kEnabled) return true;
 
     if (hits(menuButton, touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(kBusy);
-        pulse(menuButton, [] { goTo(2); });
+        leaveBy(menuButton, menuButton, 2);
         return true;
     }
     if (hits(prevButton, touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(kBusy);
-        pulse(prevButton, [] { goTo(7); });
+        leaveBy(prevButton, menuButton, 7);
         return true;
     }
     if (hits(nextButton, touchPoint)) {
-        playSound("nextClick.mp3");
-        menuButton->setOpacity(kBusy);
         LiquidPercentage = liquidBar->getPercentage();
-        // The endless pulse stops so that the touch's own pulse shows cleanly.
-        nextButton->stopAllActions();
-        pulse(nextButton, [] { goTo(3); });
+        leaveByNext(nextButton, menuButton, 3);
         return true;
     }
     const Vec2 p = inMachine(touchPoint);
@@ -167,7 +146,7 @@ void ColdDrinkView::touchNozzle(int index) {
         glassBack->setPositionX(x);
         glassFront->setPositionX(x);
         liquidBar->setPercentage(0);
-        liquidBar->getSprite()->setTexture(numbered("Liquid_%d.png", index + 1));
+        liquidBar->getSprite()->setTexture(numberedFile("Liquid_%d.png", index + 1));
     }
     nozzles[static_cast<size_t>(index)]->setTexture("Nozel_1.png");
     enableLiquidParticle(true);
@@ -222,7 +201,7 @@ void ColdDrinkView::generateLiquidParticle() {
     const double fall = kFallPerHeight * height;
 
     eng::Sprite* drop =
-        createSprite(machine, numbered("Paricle_Liquid_%d.png", pouringIndex + 1), kDropStarts[pouringIndex], kZDrop,
+        createSprite(machine, numberedFile("Paricle_Liquid_%d.png", pouringIndex + 1), kDropStarts[pouringIndex], kZDrop,
                      kDropScale, kDropScale);
     const float turn1 = fractionOpen();
     const float sideways = fractionOpen();
@@ -242,5 +221,4 @@ void ColdDrinkView::dropLanded() {
             eng::Sequence::create(eng::ScaleTo::create(kNextGrow, 1.1f), eng::ScaleTo::create(kNextGrow, 1.0f))));
     }
 }
-
 }  // namespace game

@@ -62,20 +62,7 @@ constexpr double kReplayLock = 1.0;   // touches refused after replay
 constexpr float kTapSlop = 10;        // a tap moves less than this between down and up
 constexpr float kCrumbStartSize = 30, kCrumbEndSize = 10;
 
-// A box with no area (a control at scale 0) is never hit.
-bool hits(const eng::Node* node, Vec2 p) {
-    const eng::Rect box = node->getBoundingBox();
-    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
-}
-
-std::string numbered(const char* pattern, int k) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, k);
-    return name;
-}
-
 bool isTap(Vec2 from, Vec2 to) { return from.distance(to) < kTapSlop; }
-
 }  // namespace
 
 eng::Scene* EatingView::createScene() { return createSceneWith<EatingView>(); }
@@ -98,7 +85,7 @@ void EatingView::buildLayout() {
     const eng::Size win = winSize();
     const float w = win.width, h = win.height;
     background = createSprite(this, "CommonBGEating.png", Vec2(w / 2, h / 2), 0, 1, 1);
-    servingPlate = createSprite(this, numbered("Plate_%d.png", kPlainPlateImage), Vec2(w / 2, kPlateY), 0, 1, 1);
+    servingPlate = createSprite(this, numberedFile("Plate_%d.png", kPlainPlateImage), Vec2(w / 2, kPlateY), 0, 1, 1);
 
     const Meal& m = mealOf(whichLevel);
     meal = createSprite(this, m.image, m.position, kZMeal, m.scale, m.scale);
@@ -114,7 +101,7 @@ void EatingView::buildLayout() {
     glassFront = createSprite(this, "Glass_1.png", kGlassPos, 0, 1, 1);
     const int flavour = (whichLiquid >= 1 && whichLiquid <= 4) ? whichLiquid : 1;
     const eng::Size glass = glassBack->getContentSize();
-    liquidBar = eng::ProgressBar::create(eng::Sprite::create(numbered("Liquid_%d.png", flavour)));
+    liquidBar = eng::ProgressBar::create(eng::Sprite::create(numberedFile("Liquid_%d.png", flavour)));
     liquidBar->setMidpoint(Vec2(1, 0));
     liquidBar->setBarChangeRate(Vec2(0, 1));
     liquidBar->setPosition(Vec2(glass.width / 2, glass.height / 2));
@@ -152,7 +139,7 @@ void EatingView::buildPanel() {
     for (int k = 1; k <= kPlateDesigns; ++k) {
         const Vec2 at(kThumbSpacing * static_cast<float>(k - 1) + kFirstThumbX, listSize.height / 2);
         plateThumbs.emplace_back(
-            createSprite(plateListLayer, numbered("Plate_%d.png", k), at, 0, kThumbScale, kThumbScale));
+            createSprite(plateListLayer, numberedFile("Plate_%d.png", k), at, 0, kThumbScale, kThumbScale));
     }
 }
 
@@ -185,9 +172,7 @@ bool EatingView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
 
 void EatingView::touchControls() {
     if (hits(menuButton, touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(kBusy);
-        pulse(menuButton, [] { goTo(2); });
+        leaveBy(menuButton, menuButton, 2);
         return;
     }
     if (hits(replayButton, touchPoint)) {
@@ -297,12 +282,12 @@ void EatingView::applyPlate() {
     if (chosenThumb == appliedPlate) {
         TapButton();
         appliedPlate = kPlainPlate;
-        servingPlate->setTexture(numbered("Plate_%d.png", kPlainPlateImage));
+        servingPlate->setTexture(numberedFile("Plate_%d.png", kPlainPlateImage));
     } else {
         TapItem();
         appliedPlate = chosenThumb;
         setParticle(this, servingPlate->getPosition(), false);
-        servingPlate->setTexture(numbered("Plate_%d.png", chosenThumb + 1));
+        servingPlate->setTexture(numberedFile("Plate_%d.png", chosenThumb + 1));
     }
 }
 
@@ -314,5 +299,4 @@ void EatingView::onExit() {
     eng::audio().stopEffect(drinkSoundId);
     ScreenFrame::onExit();
 }
-
 }  // namespace game

@@ -47,7 +47,6 @@ eng::ParticleSystem* addEffect(eng::Node* parent, const char* file, Vec2 positio
     parent->addChild(effect, kZOilUpper);
     return effect;
 }
-
 }  // namespace
 
 void FryRecipeView::buildLayout() {
@@ -130,13 +129,6 @@ void FryRecipeView::startEntryAnimations() {
 // ---- Input -----------------------------------------------------------------------------------------
 
 namespace {
-
-// A box with no area (a control at scale 0) is never hit.
-bool hits(const eng::Node* node, Vec2 p) {
-    const eng::Rect box = node->getBoundingBox();
-    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
-}
-
 }  // namespace
 
 bool FryRecipeView::canPick(eng::Sprite* item) const {
@@ -148,18 +140,12 @@ bool FryRecipeView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (menuButton->getOpacity() != kEnabled) return true;
 
     if (hits(menuButton, touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(kBusy);
-        pulse(menuButton, [] { goTo(2); });
+        leaveBy(menuButton, menuButton, 2);
         return true;
     }
     if (hits(nextButton, touchPoint)) {
-        playSound("nextClick.mp3");
-        menuButton->setOpacity(kBusy);
-        // The endless pulse stops so that the touch's own pulse shows cleanly.
-        nextButton->stopAllActions();
         const SceneCode next = level(whichLevel).next;
-        pulse(nextButton, [next] { goTo(next); });
+        leaveByNext(nextButton, menuButton, next);
         return true;
     }
     // While one item is carried no other item can be picked: each held item must return to where
@@ -244,5 +230,4 @@ void FryRecipeView::enterFryingStep() {
     progressBack->runAction(eng::EaseBackOut::create(eng::ScaleTo::create(kBarShow, 1)));
     setParticle(this, pan->getPosition(), false);
 }
-
 }  // namespace game

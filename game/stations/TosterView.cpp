@@ -35,13 +35,6 @@ constexpr double kNextGrow = 1.0;     // each half of the next control's endless
 const Vec2 kParked{100000, 100000};   // touchPoint when no finger is down
 
 constexpr double kTouchDelay = 2.0;
-
-// A box with no area (a control at scale 0) is never hit.
-bool hits(const eng::Node* node, Vec2 p) {
-    const eng::Rect box = node->getBoundingBox();
-    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
-}
-
 }  // namespace
 
 eng::Scene* TosterView::createScene() { return createSceneWith<TosterView>(); }
@@ -91,20 +84,11 @@ bool TosterView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (menuButton->getOpacity() != kEnabled) return true;
 
     if (hits(menuButton, touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(kBusy);
-        pulse(menuButton, [] { goTo(2); });
+        leaveBy(menuButton, menuButton, 2);
     } else if (hits(prevButton, touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(kBusy);
-        const SceneCode back = previousCode(whichLevel);
-        pulse(prevButton, [back] { goTo(back); });
+        leaveBy(prevButton, menuButton, previousCode(whichLevel));
     } else if (hits(nextButton, touchPoint)) {
-        playSound("nextClick.mp3");
-        menuButton->setOpacity(kBusy);
-        // The endless pulse stops so that the touch's own pulse shows cleanly.
-        nextButton->stopAllActions();
-        pulse(nextButton, [] { goTo(8); });
+        leaveByNext(nextButton, menuButton, 8);
     } else if (hits(lever, touchPoint) && lever->getOpacity() == kEnabled) {
         TapItem();
         lever->setTag(kTagHeld);
@@ -172,5 +156,4 @@ void TosterView::breadIn() {
             eng::DelayTime::create(kToasting), eng::EaseBackOut::create(eng::MoveTo::create(kPopUp, tops[i]))));
     }
 }
-
 }  // namespace game
