@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/audio/RecordingAudioEngine.h"
-#include "engine/platform/TestRunner.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/Sprite.h"
 #include "game/screens/LevelScreen.h"
@@ -20,76 +19,14 @@
 #include "game/stations/EatingView.h"
 #include "game/stations/FryRecipeView.h"
 #include "game/stations/TosterView.h"
+#include "playthrough_support.h"
 
 namespace {
 
 using eng::Vec2;
 
-class Playthrough : public ::testing::TestWithParam<int> {
+class Playthrough : public playthrough::ChildPlaythrough {
 protected:
-    static constexpr int kFinger = 1;
-
-    void SetUp() override { game::resetGameState(); }
-    void TearDown() override { game::resetGameState(); }
-
-    std::string screenName() const {
-        eng::Node* s = runner.screen();
-        return s ? s->describeClass() : std::string();
-    }
-    // One frame, noting every loading screen passed through (its code) and every screen shown.
-    void frame() {
-        runner.step(1);
-        eng::Node* s = runner.screen();
-        if (s != lastScreen) {
-            lastScreen = s;
-            screens.push_back(screenName());
-            if (auto* loading = dynamic_cast<game::LoadingScreen*>(s)) codes.push_back(loading->sceneCode);
-        }
-    }
-    void seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) frame();
-    }
-    // Runs until the screen of class `name` shows (at most `limit` s).
-    bool reach(const std::string& name, double limit = 12.0) {
-        for (int i = 0; i < static_cast<int>(limit * 60) && screenName() != name; ++i) frame();
-        return screenName() == name;
-    }
-    template <class T>
-    T* screen() const { return runner.screenAs<T>(); }
-
-    static Vec2 on(const eng::Node* n) {
-        const eng::Rect b = n->getBoundingBox();
-        const Vec2 mid(b.midX(), b.midY());
-        return n->getParent() ? n->getParent()->convertToWorldSpace(mid) : mid;
-    }
-    // A point of a screen layer in design coordinates.
-    static Vec2 at(const eng::Node* screenLayer, Vec2 p) { return screenLayer->convertToWorldSpace(p); }
-    void tap(Vec2 p) {
-        runner.tap(p);
-        frame();
-    }
-    void down(Vec2 p) {
-        runner.down(kFinger, p);
-        frame();
-    }
-    void move(Vec2 p) {
-        runner.move(kFinger, p);
-        frame();
-    }
-    void up(Vec2 p) {
-        runner.up(kFinger, p);
-        frame();
-    }
-    // A finger put down at `from` and moved in `moves` steps to `to`, lifted there unless told not to.
-    void drag(Vec2 from, Vec2 to, int moves, bool lift = true) {
-        down(from);
-        for (int i = 1; i <= moves; ++i) {
-            move(from + (to - from) * (static_cast<float>(i) / moves));
-            frame();
-        }
-        if (lift) up(to);
-    }
-
     void menuToLevel(int level) {
         ASSERT_TRUE(reach("MainScreen"));
         seconds(2.5);
@@ -104,43 +41,7 @@ protected:
         tap(on(levels->levelBoards[static_cast<size_t>(level - 1)].get()));
     }
 
-    void fry() {
-        ASSERT_TRUE(reach("FryRecipeView"));
-        seconds(2.5);
-        auto* fry = screen<game::FryRecipeView>();
-        const Vec2 pan = at(fry, Vec2(386, 370));
-        drag(on(fry->oilBottle), pan, 14);
-        seconds(5.6);
-        drag(on(fry->food), at(fry, Vec2(386, 330)), 14);
-        seconds(1.6);
-        tap(on(fry->stoveKnob));
-        seconds(11.0);
-        ASSERT_GT(fry->nextButton->getScale(), 0.5f);
-        tap(on(fry->nextButton));
-    }
 
-    void toast() {
-        ASSERT_TRUE(reach("TosterView"));
-        seconds(1.0);
-        auto* toaster = screen<game::TosterView>();
-        tap(on(toaster->lever));  // too early: the toaster is not listening yet
-        EXPECT_EQ(toaster->leverSteps, 0);
-        seconds(1.5);
-        // Pulled halfway, let go, then all the way down.
-        const Vec2 lever = on(toaster->lever);
-        drag(lever, lever + Vec2(4, -90) * 0.8f, 10, false);
-        seconds(2.0);
-        up(lever + Vec2(4, -90) * 0.8f);
-        EXPECT_EQ(toaster->leverSteps, 18);
-        const Vec2 again = on(toaster->lever);
-        drag(again, again + Vec2(-6, -120) * 0.8f, 12, false);
-        seconds(2.0);
-        up(again + Vec2(-6, -120) * 0.8f);
-        ASSERT_EQ(toaster->leverSteps, 34);
-        seconds(5.0);
-        ASSERT_GT(toaster->nextButton->getScale(), 0.5f);
-        tap(on(toaster->nextButton));
-    }
 
     void pour() {
         ASSERT_TRUE(reach("ColdDrinkView"));
@@ -193,10 +94,6 @@ protected:
         ASSERT_TRUE(reach("LevelScreen"));
     }
 
-    eng::TestRunner runner;
-    eng::Node* lastScreen = nullptr;
-    std::vector<std::string> screens;
-    std::vector<int> codes;
 };
 
 TEST_P(Playthrough, FromTheSplashScreenToTheEatingTableAndBack) {

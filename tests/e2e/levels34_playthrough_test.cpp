@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/TestRunner.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/KeyValueStore.h"
@@ -25,76 +24,14 @@
 #include "game/stations/SandwichView.h"
 #include "game/stations/TosterView.h"
 #include "host/DesktopHost.h"
+#include "playthrough_support.h"
 
 namespace {
 
 using eng::Vec2;
 
-class LockedLevels : public ::testing::TestWithParam<int> {
+class LockedLevels : public playthrough::ChildPlaythrough {
 protected:
-    static constexpr int kFinger = 1;
-
-    void SetUp() override { game::resetGameState(); }
-    void TearDown() override { game::resetGameState(); }
-
-    std::string screenName() const {
-        eng::Node* s = runner.screen();
-        return s ? s->describeClass() : std::string();
-    }
-    // One frame, noting the code of every loading screen passed through.
-    void frame() {
-        runner.step(1);
-        eng::Node* s = runner.screen();
-        if (s == lastScreen) return;
-        lastScreen = s;
-        if (auto* loading = dynamic_cast<game::LoadingScreen*>(s)) codes.push_back(loading->sceneCode);
-    }
-    void seconds(double s) {
-        for (int i = 0; i < static_cast<int>(std::lround(s * 60)); ++i) frame();
-    }
-    bool reach(const std::string& name, double limit = 12.0) {
-        for (int i = 0; i < static_cast<int>(limit * 60) && screenName() != name; ++i) frame();
-        return screenName() == name;
-    }
-    template <class T>
-    T* screen() const { return runner.screenAs<T>(); }
-
-    // The design point at the middle of a node's box, and of a point of a screen layer.
-    static Vec2 on(const eng::Node* n) {
-        const eng::Rect b = n->getBoundingBox();
-        const Vec2 mid(b.midX(), b.midY());
-        return n->getParent() ? n->getParent()->convertToWorldSpace(mid) : mid;
-    }
-    static Vec2 at(const eng::Node* layer, Vec2 p) { return layer->convertToWorldSpace(p); }
-    void tap(Vec2 p) {
-        runner.tap(p);
-        frame();
-    }
-    void down(Vec2 p) {
-        runner.down(kFinger, p);
-        frame();
-    }
-    void move(Vec2 p) {
-        runner.move(kFinger, p);
-        frame();
-    }
-    void up(Vec2 p) {
-        runner.up(kFinger, p);
-        frame();
-    }
-    void drag(Vec2 from, Vec2 to, int moves, bool lift = true) {
-        down(from);
-        for (int i = 1; i <= moves; ++i) move(from + (to - from) * (static_cast<float>(i) / moves));
-        if (lift) up(to);
-    }
-    // A finger scribbling a loose zig-zag around `centre` (design point) for `moves` move events.
-    void scribble(Vec2 centre, int moves, float phase = 0) {
-        for (int i = 0; i < moves; ++i) {
-            const float t = (static_cast<float>(i) + phase) / 5.0f;
-            move(centre + Vec2(70 * std::sin(t), 40 * std::sin(2.3f * t)));
-        }
-    }
-
     // ---- The road to the level ------------------------------------------------------------------
     void unlockAndChoose(int level) {
         ASSERT_TRUE(reach("MainScreen"));
@@ -121,19 +58,6 @@ protected:
         EXPECT_EQ(game::whichLevel, level);
     }
 
-    void fry() {
-        ASSERT_TRUE(reach("FryRecipeView"));
-        seconds(2.5);
-        auto* fry = screen<game::FryRecipeView>();
-        drag(on(fry->oilBottle), at(fry, Vec2(386, 370)), 14);
-        seconds(5.6);
-        drag(on(fry->food), at(fry, Vec2(386, 330)), 14);
-        seconds(1.6);
-        tap(on(fry->stoveKnob));
-        seconds(11.0);
-        ASSERT_GT(fry->nextButton->getScale(), 0.5f);
-        tap(on(fry->nextButton));
-    }
 
     // The food onto the bread (once dropped short), the ketchup in two goes, the mustard.
     void sauces(game::AssemblyStation* st) {
@@ -192,23 +116,6 @@ protected:
         tap(on(st->nextButton));
     }
 
-    void toast() {
-        ASSERT_TRUE(reach("TosterView"));
-        seconds(2.5);
-        auto* toaster = screen<game::TosterView>();
-        // Pulled halfway, let go, then all the way down.
-        const Vec2 lever = on(toaster->lever);
-        drag(lever, lever + Vec2(4, -90) * 0.8f, 10, false);
-        seconds(2.0);
-        up(lever + Vec2(4, -90) * 0.8f);
-        const Vec2 again = on(toaster->lever);
-        drag(again, again + Vec2(-6, -120) * 0.8f, 12, false);
-        seconds(2.0);
-        up(again + Vec2(-6, -120) * 0.8f);
-        seconds(5.0);
-        ASSERT_GT(toaster->nextButton->getScale(), 0.5f);
-        tap(on(toaster->nextButton));
-    }
 
     void pour() {
         ASSERT_TRUE(reach("ColdDrinkView"));
@@ -222,10 +129,7 @@ protected:
         tap(on(drink->nextButton));
     }
 
-    eng::TestRunner runner;
     host::DesktopHost* host = nullptr;
-    eng::Node* lastScreen = nullptr;
-    std::vector<int> codes;
 };
 
 TEST_P(LockedLevels, UnlockedByAVideoAndPlayedFromTheSplashScreenToTheEatingTable) {
