@@ -73,7 +73,11 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
   const page = context.pages()[0] || (await context.newPage());
   const problems = [];
   page.on("pageerror", (e) => problems.push(e.message));
-  page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
+  const botLines = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") problems.push(m.text());
+    if (/^(autoplay|web):/.test(m.text())) botLines.push(m.text());
+  });
   const cdp = await context.newCDPSession(page);
 
   const probe = async () => JSON.parse(await page.evaluate(() => (window.Module && Module.ppProbe ? Module.ppProbe() : "{}")));
@@ -244,7 +248,7 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
           }
           const p = await probe();
           if (p.screen && seen[seen.length - 1] !== p.screen) seen.push(p.screen);
-          assert.ok(p.bot !== "over" || p.botStatus === 0, `the bot gave up on ${p.screen}`);
+          assert.ok(p.bot !== "over" || p.botStatus === 0, `the bot gave up on ${p.screen}: ${botLines.join(" / ")}`);
           if (await cond(p)) return p;
           if (!events.length) await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
         }

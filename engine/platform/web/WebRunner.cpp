@@ -219,6 +219,7 @@ int WebRunner::fingerId(long identifier) {
 }
 
 void WebRunner::onTouch(InputEvent::Kind kind, long identifier, float x, float y) {
+    arrived();
     if (kind != InputEvent::Kind::Down && !fingers_.count(identifier)) return;  // began before we listened
     const int id = fingerId(identifier);
     queueViewInput({kind, id, x, y});
@@ -248,6 +249,17 @@ void WebRunner::onVisibility(bool hidden) {
 }
 
 int WebRunner::framesDue(double nowMs) {
+    if (relay_ && pageRelays_ && (awaiting_ > 0 || !relayed_.empty())) {
+        if (awaitingSince_ == 0) awaitingSince_ = nowMs;
+        if (nowMs - awaitingSince_ < kRelayWaitMs) {
+            lastMs_ = nowMs;  // the clock holds still while the page plays the input
+            pending_ = 0;
+            return 0;
+        }
+        log("web: %d relayed events did not come back within %.0f ms; the game goes on", awaiting_, kRelayWaitMs);
+        awaiting_ = 0;
+    }
+    awaitingSince_ = 0;
     if (lastMs_ < 0) {
         lastMs_ = nowMs;
         return 1;
@@ -297,6 +309,8 @@ std::string WebRunner::takeRelayed() {
                       kindName(e.kind), e.id, static_cast<double>(e.x), static_cast<double>(e.y));
         out += buf;
     }
+    pageRelays_ = pageRelays_ || !relayed_.empty();
+    awaiting_ += static_cast<int>(relayed_.size());
     relayed_.clear();
     return out + "]";
 }

@@ -44,7 +44,10 @@ public:
 
     // Relaying (page tests): touches and back keys queued by the program (a bot playing) are not
     // delivered but kept for the page, which plays them back as real browser input. Points are CSS
-    // pixels of the canvas.
+    // pixels of the canvas. Once the page takes relayed events, the game's clock holds still until
+    // as many browser events have come back (or kRelayWaitMs passed), so each arrives in the next
+    // game frame, as the program meant, however long the page takes to play it.
+    static constexpr double kRelayWaitMs = 1000;
     void setRelay(bool on) { relay_ = on; }
     bool relaying() const { return relay_; }
     // The relayed events since the last call, as a JSON array of {"kind","id","x","y"}.
@@ -55,7 +58,10 @@ public:
     // Browser events (the handlers registered by create()).
     void onTouch(InputEvent::Kind kind, long identifier, float x, float y);
     void onMouse(InputEvent::Kind kind, float x, float y);
-    void onBack() { FrameRunner::queueInput({InputEvent::Kind::Back}); }
+    void onBack() {
+        arrived();
+        FrameRunner::queueInput({InputEvent::Kind::Back});
+    }
     void onVisibility(bool hidden);
 
 protected:
@@ -73,6 +79,10 @@ private:
     bool hidden_ = false;
     bool relay_ = false;
     std::vector<InputEvent> relayed_;
+    bool pageRelays_ = false;  // the page has taken relayed events
+    int awaiting_ = 0;         // relayed events not yet back as browser input
+    double awaitingSince_ = 0;
+    void arrived() { awaiting_ = awaiting_ > 0 ? awaiting_ - 1 : 0; }
     double lastMs_ = -1;
     double pending_ = 0;  // seconds of real time not yet run as frames
     int pixelWidth_ = 0, pixelHeight_ = 0;
