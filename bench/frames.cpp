@@ -7,6 +7,7 @@
 //   build_first_ms <renderer> <screen> <ms>   the frame that built it the first time
 //   peak_resident_mib <renderer> <MiB>        peak resident memory of the process after the playthrough
 // Targets: p99 under 1 ms with the null renderer, building frames under 16.7 ms, peak under 200 MB.
+// A frame slower than 250 ms is named on standard error with its screen and virtual time.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -67,6 +68,10 @@ bool playAndTime(bool gl, std::map<std::string, Times>& out) {
             if (!out[before].frames.empty()) out[before].frames.pop_back();
         }
         out[now].frames.push_back(ms);
+        if (ms > 250) {
+            std::fprintf(stderr, "frames: a frame of %.0f ms on %s at %.2f s (after %s)\n", ms, now.c_str(),
+                         static_cast<double>(runner.frames()) / 60.0, before.c_str());
+        }
         previous = ms;
         before = now;
         int status = 0;
