@@ -2,15 +2,22 @@
 // chain of stations, locked levels opened by the rewarded video, home and out through the exit
 // popup's Yes. Every screen gives back what it held: at the first frame of each loading screen the
 // counted objects and the cached textures are what they were at the first one.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <vector>
 
 #include "engine/base/Random.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/scene/Node.h"
 #include "game/screens/LoadingScreen.h"
 #include "tests/e2e/autoplay_support.h"
 #include "tools/bot/AutoplayBot.h"
+#include "tools/bot/BotProgram.h"
 
 namespace whole_test {
 namespace {
@@ -125,6 +132,45 @@ TEST(AutoplayBot, ReadsTheListOfLevels) {
         EXPECT_EQ(bot::AutoplayBot::parseLevels(c.text, out), c.ok) << c.text;
         EXPECT_EQ(out, c.ok ? c.levels : std::vector<int>{9}) << c.text;
     }
+}
+
+}  // namespace
+}  // namespace whole_test
+
+namespace whole_test {
+namespace {
+
+// The animated preview of a recording: made from the recorded frames when ImageMagick's convert is
+// there; refused with a reason when there are no frames.
+TEST(AutoplayPreview, IsAGifMadeFromTheRecordedFrames) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pp-preview-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string note;
+    EXPECT_FALSE(bot::BotProgram::writePreview(dir.string(), 10, note));
+    EXPECT_NE(note.find("no recorded frames"), std::string::npos) << note;
+
+    for (int i = 0; i < 5; ++i) {
+        std::vector<unsigned char> rgba(16 * 16 * 4, static_cast<unsigned char>(40 * i));
+        const std::vector<unsigned char> png = eng::encodePng(16, 16, rgba.data());
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", i * 6);
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                          static_cast<std::streamsize>(png.size()));
+    }
+    const bool made = bot::BotProgram::writePreview(dir.string(), 3, note);
+    if (!made && note.find("not found") != std::string::npos) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << note;
+    }
+    ASSERT_TRUE(made) << note;
+    std::ifstream gif(dir / "preview.gif", std::ios::binary);
+    char head[6] = {};
+    gif.read(head, 6);
+    EXPECT_EQ(std::string(head, 6), "GIF89a");
+    EXPECT_NE(note.find("(3 frames)"), std::string::npos) << note;
+    fs::remove_all(dir);
 }
 
 }  // namespace
