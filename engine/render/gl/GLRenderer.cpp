@@ -197,6 +197,10 @@ public:
         scissors_.clear();
         glDisable(GL_SCISSOR_TEST);
         lastFrameCalls_ = calls_;
+        // Hand the frame to the driver. A window's swap does this too, but an offscreen frame is
+        // never swapped, and without it the driver keeps queueing frames (Mesa grew by ~40 MB a
+        // second of play).
+        glFlush();
     }
 
     void setViewport(int pixelWidth, int pixelHeight) override {
