@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/platform/TestRunner.h"
+#include "engine/render/TextureCache.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
 #include "host/DesktopHost.h"
@@ -51,6 +52,8 @@ bool playAndTime(bool gl, std::map<std::string, Times>& out) {
     host::DesktopHost::Options h;
     h.headless = true;
     host::installDesktopHost(h);
+    // As in the program itself: images are decoded ahead on a worker thread.
+    eng::TextureCache::instance().setBackgroundLoading(true);
     runner.launch(new game::GameApp(0));
     bot::AutoplayBot::Options bo;
     bo.seed = 1;

@@ -17,7 +17,14 @@ foreach(svg IN LISTS PP_IMAGE_SOURCES)
   list(APPEND PP_IMAGE_FILES ${png})
 endforeach()
 
-add_custom_target(images DEPENDS ${PP_IMAGE_FILES})
+# The list of every image the game names, for the program's background loading.
+add_custom_command(
+  OUTPUT ${PP_ASSET_DIR}/images.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/assets/manifest/images.txt ${PP_ASSET_DIR}/images.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/manifest/images.txt
+  VERBATIM)
+
+add_custom_target(images DEPENDS ${PP_IMAGE_FILES} ${PP_ASSET_DIR}/images.txt)
 add_dependencies(assets images)
 
 # All images on one page with their names: ${CMAKE_BINARY_DIR}/contact-sheet.png.

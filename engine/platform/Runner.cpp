@@ -217,6 +217,8 @@ int runMain(int argc, char** argv, std::function<Application*()> makeApp, Progra
                     return !exitRequested();
                 };
 
+                // A real run decodes the images it is told about on a worker thread.
+                TextureCache::instance().setBackgroundLoading(true);
                 if (!app->launch()) requestExit(1, "the application did not launch");
                 if (window) {
                     while (!exitRequested()) {

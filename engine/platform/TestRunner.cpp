@@ -28,6 +28,7 @@ namespace {
 void resetGlobalState(uint64_t seed) {
     SceneManager::resetInstance();
     TextureCache::instance().clear();
+    TextureCache::instance().setBackgroundLoading(false);
     Trace::instance().close();
     Trace::instance().clear();
     resetLogOnce();

@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/ImagePrefetcher.h"
 #include "engine/render/Texture.h"
 
 #ifndef PP_DEFAULT_ASSET_DIR
@@ -84,12 +85,46 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
+TextureCache::TextureCache() : prefetcher_(std::make_unique<ImagePrefetcher>()) {}
+
+TextureCache::~TextureCache() = default;
+
+void TextureCache::waitForBackgroundLoading() { prefetcher_->waitIdle(); }
+
+bool TextureCache::prefetchList(const std::string& listFile) {
+    if (!backgroundLoading_) return true;
+    std::vector<unsigned char> bytes;
+    if (!readAsset(listFile, bytes)) return false;
+    const std::string text(bytes.begin(), bytes.end());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string file = text.substr(start, end - start);
+        start = end + 1;
+        while (!file.empty() && (file.back() == '\r' || file.back() == ' ')) file.pop_back();
+        if (file.empty() || file.front() == '#' || textures_.count(file) > 0) continue;
+        // Paths are resolved here, so the worker never reads the search path.
+        const std::string path = findAsset(file);
+        if (!path.empty()) prefetcher_->add(file, path);
+    }
+    return true;
+}
+
 Texture* TextureCache::get(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
 
     Texture* texture = nullptr;
     std::vector<unsigned char> bytes;
-    if (file.empty()) {
+    ImagePrefetcher::Result ready;
+    if (prefetcher_->take(file, ready)) {
+        if (ready.decoded) {
+            texture = Texture::createFromPixels(ready.image.width, ready.image.height, std::move(ready.image.rgba), file);
+        } else {
+            logOnce(("image:" + file).c_str(), "Image \"%s\" cannot be decoded (%s): using a placeholder",
+                    file.c_str(), ready.reason.c_str());
+        }
+    } else if (file.empty()) {
         logOnce("image:", "Image with an empty file name: using a placeholder");
     } else if (!readAsset(file, bytes)) {
         logOnce(("image:" + file).c_str(), "Image \"%s\" not found in the asset folders: using a placeholder",
@@ -119,6 +154,9 @@ void TextureCache::purgeUnused() {
     }
 }
 
-void TextureCache::clear() { textures_.clear(); }
+void TextureCache::clear() {
+    prefetcher_->stop();
+    textures_.clear();
+}
 
 }  // namespace eng

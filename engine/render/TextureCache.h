@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,13 @@
 
 namespace eng {
 
+class ImagePrefetcher;
 class Texture;
 
 class TextureCache {
 public:
     static TextureCache& instance();
+    ~TextureCache();
 
     // The cached texture of `file`, loading it on first use; a placeholder (which reads back the
     // same file name) when the file is missing or broken. Never null.
@@ -24,8 +27,24 @@ public:
     void clear();
     size_t size() const { return textures_.size(); }
 
+    // Background loading: images named in the asset file `listFile` (one file name a line, "#"
+    // comments) are read and decoded on a worker thread, so that a screen built later does not
+    // decode them in the frame that builds it. Textures are still made here, on the main thread,
+    // when first asked for, with the same log lines for missing or broken files. Off by default
+    // (tests decode on demand); the program's runner turns it on.
+    void setBackgroundLoading(bool on) { backgroundLoading_ = on; }
+    bool backgroundLoading() const { return backgroundLoading_; }
+    // Queues the listed images that are not cached yet; false when the list cannot be read.
+    bool prefetchList(const std::string& listFile);
+    // Waits until the worker has decoded everything queued (tests, benchmarks).
+    void waitForBackgroundLoading();
+
 private:
+    TextureCache();
+
     std::map<std::string, RefPtr<Texture>> textures_;
+    std::unique_ptr<ImagePrefetcher> prefetcher_;
+    bool backgroundLoading_ = false;
 };
 
 // The asset folders, searched in order. Default (defaultAssetSearchPath): $PAN_AND_PLATE_ASSETS, the

@@ -2,12 +2,18 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/screens/SplashScreen.h"
 #include "game/shell/GameState.h"
 
 namespace game {
+
+namespace {
+// Every image the game names, one file name a line (built into the asset folder).
+constexpr const char* kImageList = "images.txt";
+}  // namespace
 
 namespace {
 
@@ -57,6 +63,9 @@ bool GameApp::launch() {
     } else {
         manager.runWithScene(SplashScreen::createScene());
     }
+    // The first screen has its images; the others are decoded in the background while the splash
+    // and loading screens play, so no screen decodes its pictures in the frame that builds it.
+    eng::TextureCache::instance().prefetchList(kImageList);
     return true;
 }
 
