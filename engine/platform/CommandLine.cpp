@@ -51,8 +51,10 @@ const Builtin kBuiltins[] = {
      &RunOptions::trace},
     {"--screenshot", "FILE", "save the last frame as a PNG file at the end", nullptr,
      &RunOptions::screenshot},
-    {"--record", "DIR", "save every 6th frame as a PNG file in DIR", nullptr,
+    {"--record", "DIR", "save every 6th frame (or every Nth, --record-every) as a PNG file in DIR", nullptr,
      &RunOptions::record},
+    {"--record-every", "N", "with --record, save every Nth frame (default 6)",
+     [](RunOptions& o, const std::string& v) { return parsePositiveInt(v, o.recordEvery, 1000000); }},
     {"--window", "WxH", "window size in pixels at launch (default: portrait 3:5)",
      [](RunOptions& o, const std::string& v) {
          size_t x = v.find('x');

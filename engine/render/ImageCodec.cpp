@@ -66,6 +66,9 @@ void appendBytes(void* context, void* data, int size) {
 std::vector<unsigned char> encodePng(int width, int height, const unsigned char* rgba) {
     std::vector<unsigned char> out;
     if (width <= 0 || height <= 0 || rgba == nullptr) return out;
+    // Screenshots and recordings are written many times a second: light compression keeps that
+    // quick at the cost of somewhat larger files.
+    stbi_write_png_compression_level = 2;
     if (stbi_write_png_to_func(appendBytes, &out, width, height, 4, rgba, width * 4) == 0) out.clear();
     return out;
 }

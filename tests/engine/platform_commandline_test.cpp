@@ -41,8 +41,8 @@ TEST(PlatformCommandLine, ReadsEveryBuiltInOption) {
     std::string error;
     ASSERT_TRUE(parse(cl,
                       {"--headless", "--seed", "42", "--seconds", "2.5", "--script", "s.txt", "--trace=t.jsonl",
-                       "--screenshot", "a.png", "--record", "rec", "--window", "600x1000", "--data", "d",
-                       "--assets", "as", "--renderer", "null"},
+                       "--screenshot", "a.png", "--record", "rec", "--record-every", "30", "--window", "600x1000",
+                       "--data", "d", "--assets", "as", "--renderer", "null"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -53,6 +53,7 @@ TEST(PlatformCommandLine, ReadsEveryBuiltInOption) {
     EXPECT_EQ(o.trace, "t.jsonl");
     EXPECT_EQ(o.screenshot, "a.png");
     EXPECT_EQ(o.record, "rec");
+    EXPECT_EQ(o.recordEvery, 30);
     EXPECT_EQ(o.windowWidth, 600);
     EXPECT_EQ(o.windowHeight, 1000);
     EXPECT_EQ(o.data, "d");
@@ -75,6 +76,7 @@ TEST(PlatformCommandLine, RefusesBadInputNamingIt) {
         {{"--seconds", "1e300"}, "--seconds"},
         {{"--window", "480"}, "--window"},
         {{"--window", "0x800"}, "--window"},
+        {{"--record-every", "0"}, "--record-every"},
         {{"--window", "480x800x2"}, "--window"},
         {{"--renderer", "vulkan"}, "vulkan"},
         {{"--headless=yes"}, "--headless"},
