@@ -112,19 +112,6 @@ SdlRunner::~SdlRunner() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-int SdlRunner::fingerId(int64_t sdlFinger) {
-    auto it = fingers_.find(sdlFinger);
-    if (it != fingers_.end()) return it->second;
-    int id = 1;
-    for (;; ++id) {
-        bool used = false;
-        for (const auto& [k, v] : fingers_) used = used || v == id;
-        if (!used) break;
-    }
-    fingers_[sdlFinger] = id;
-    return id;
-}
-
 void SdlRunner::pumpEvents() {
     SDL_Event ev;
     int winW = 1, winH = 1;
@@ -179,14 +166,14 @@ void SdlRunner::pumpEvents() {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                const int id = fingerId(ev.tfinger.fingerId);
+                const int id = fingers_.idFor(ev.tfinger.fingerId);
                 const float x = ev.tfinger.x * static_cast<float>(winW);
                 const float y = ev.tfinger.y * static_cast<float>(winH);
                 const InputEvent::Kind kind = ev.type == SDL_FINGERDOWN   ? InputEvent::Kind::Down
                                               : ev.type == SDL_FINGERUP   ? InputEvent::Kind::Up
                                                                           : InputEvent::Kind::Move;
                 queueViewInput({kind, id, x, y});
-                if (ev.type == SDL_FINGERUP) fingers_.erase(ev.tfinger.fingerId);
+                if (ev.type == SDL_FINGERUP) fingers_.lift(ev.tfinger.fingerId);
                 break;
             }
             case SDL_KEYDOWN:

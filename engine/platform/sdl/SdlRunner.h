@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "engine/platform/FingerIds.h"
 #include "engine/platform/FrameRunner.h"
 
 struct SDL_Window;
@@ -44,12 +44,11 @@ protected:
 
 private:
     explicit SdlRunner(Application& app) : FrameRunner(&app) {}
-    int fingerId(int64_t sdlFinger);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<Renderer> owned_;
-    std::map<int64_t, int> fingers_;  // SDL finger id -> touch id (1, 2, ...; the mouse is 0)
+    FingerIds fingers_;  // SDL finger id -> touch id (1, 2, ...; the mouse is 0)
     bool mouseDown_ = false;
     bool minimised_ = false;
     uint64_t lastCounter_ = 0;

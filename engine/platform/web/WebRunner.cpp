@@ -205,25 +205,12 @@ void WebRunner::applyResize(int width, int height) {
     if (renderer()) renderer()->setViewport(pixelWidth_, pixelHeight_);
 }
 
-int WebRunner::fingerId(long identifier) {
-    auto it = fingers_.find(identifier);
-    if (it != fingers_.end()) return it->second;
-    int id = 1;
-    for (;; ++id) {
-        bool used = false;
-        for (const auto& [k, v] : fingers_) used = used || v == id;
-        if (!used) break;
-    }
-    fingers_[identifier] = id;
-    return id;
-}
-
 void WebRunner::onTouch(InputEvent::Kind kind, long identifier, float x, float y) {
     arrived();
-    if (kind != InputEvent::Kind::Down && !fingers_.count(identifier)) return;  // began before we listened
-    const int id = fingerId(identifier);
+    if (kind != InputEvent::Kind::Down && !fingers_.knows(identifier)) return;  // began before we listened
+    const int id = fingers_.idFor(identifier);
     queueViewInput({kind, id, x, y});
-    if (kind == InputEvent::Kind::Up || kind == InputEvent::Kind::Cancel) fingers_.erase(identifier);
+    if (kind == InputEvent::Kind::Up || kind == InputEvent::Kind::Cancel) fingers_.lift(identifier);
 }
 
 void WebRunner::onMouse(InputEvent::Kind kind, float clientX, float clientY) {

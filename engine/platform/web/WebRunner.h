@@ -16,11 +16,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/platform/FingerIds.h"
 #include "engine/platform/FrameRunner.h"
 #include "engine/render/Renderer.h"
 
@@ -69,12 +69,11 @@ protected:
 
 private:
     explicit WebRunner(Application& app) : FrameRunner(&app) {}
-    int fingerId(long identifier);
 
     std::string canvas_;
     intptr_t context_ = 0;
     std::unique_ptr<Renderer> owned_;
-    std::map<long, int> fingers_;  // browser touch identifier -> touch id
+    FingerIds fingers_;  // browser touch identifier -> touch id
     bool mouseDown_ = false;
     bool hidden_ = false;
     bool relay_ = false;
