@@ -14,7 +14,6 @@ namespace {
 constexpr uint8_t kDimmed = 150;
 constexpr uint8_t kHidden = 0;
 constexpr double kSlideSeconds = 0.5;
-constexpr double kBackGuardSeconds = 2.0;
 const char* const kCheckLockKey = "checkLock";
 
 }  // namespace
@@ -180,9 +179,8 @@ void LevelScreen::checkLock() {
 
 void LevelScreen::onKeyReleased(eng::KeyCode key, eng::Event*) {
     if (key != eng::KeyCode::Back) return;
-    if (background->getNumberOfRunningActions() > 0 || homeButton->getOpacity() != kEnabled) return;
-    background->runAction(eng::DelayTime::create(kBackGuardSeconds));
-    goTo(1);
+    if (homeButton->getOpacity() != kEnabled) return;
+    backKeyTo(1);
 }
 
 }  // namespace game
