@@ -14,7 +14,6 @@ namespace eng {
 
 namespace {
 
-constexpr double kMaxStepSeconds = 0.25;  // a stall (a debugger, a dragged window) is not replayed
 
 void setContextAttributes(const ContextAttributes& a, bool es, bool withBuffers) {
     SDL_GL_ResetAttributes();
@@ -199,15 +198,7 @@ int SdlRunner::framesDue() {
     }
     double dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
-    pending_ += std::clamp(dt, 0.0, kMaxStepSeconds);
-    const double frame = 1.0 / SceneManager::kFramesPerSecond;
-    int due = static_cast<int>(std::floor(pending_ / frame));
-    if (due > kMaxFramesPerRefresh) {
-        due = kMaxFramesPerRefresh;
-        pending_ = 0;
-    } else {
-        pending_ -= due * frame;
-    }
+    const int due = frames_.due(dt);
     if (due == 0 && SDL_GL_GetSwapInterval() == 0) SDL_Delay(1);  // no vsync to wait on
     return due;
 }

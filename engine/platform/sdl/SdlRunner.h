@@ -11,6 +11,7 @@
 
 #include "engine/platform/FingerIds.h"
 #include "engine/platform/FrameRunner.h"
+#include "engine/platform/RealTimeFrames.h"
 
 struct SDL_Window;
 
@@ -19,7 +20,7 @@ namespace eng {
 class SdlRunner : public FrameRunner {
 public:
     // Frames run at most per refresh when the machine falls behind; the rest of the time is dropped.
-    static constexpr int kMaxFramesPerRefresh = 4;
+    static constexpr int kMaxFramesPerRefresh = RealTimeFrames::kMaxFramesPerRefresh;
 
     // `width` x `height` window pixels (0: 3:5 portrait fitted to the screen). `renderer`: "gl" or ""
     // (GL), "null" (an empty window). Null with `error` set when no window or context can be made.
@@ -52,7 +53,7 @@ private:
     bool mouseDown_ = false;
     bool minimised_ = false;
     uint64_t lastCounter_ = 0;
-    double pending_ = 0;  // seconds of real time not yet run as frames
+    RealTimeFrames frames_;
 };
 
 // Shuts SDL down at the end of the program, once every backend on it (window, mixer) is gone.

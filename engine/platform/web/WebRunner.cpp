@@ -67,7 +67,6 @@ namespace eng {
 
 namespace {
 
-constexpr double kMaxStepSeconds = 0.25;  // a stall (a busy tab, a debugger) is not replayed
 
 WebRunner* g_runner = nullptr;
 
@@ -240,7 +239,7 @@ int WebRunner::framesDue(double nowMs) {
         if (awaitingSince_ == 0) awaitingSince_ = nowMs;
         if (nowMs - awaitingSince_ < kRelayWaitMs) {
             lastMs_ = nowMs;  // the clock holds still while the page plays the input
-            pending_ = 0;
+            frames_.reset();
             return 0;
         }
         log("web: %d relayed events did not come back within %.0f ms; the game goes on", awaiting_, kRelayWaitMs);
@@ -253,16 +252,7 @@ int WebRunner::framesDue(double nowMs) {
     }
     const double dt = (nowMs - lastMs_) / 1000.0;
     lastMs_ = nowMs;
-    pending_ += std::clamp(dt, 0.0, kMaxStepSeconds);
-    const double frame = 1.0 / SceneManager::kFramesPerSecond;
-    int due = static_cast<int>(std::floor(pending_ / frame));
-    if (due > kMaxFramesPerRefresh) {
-        due = kMaxFramesPerRefresh;
-        pending_ = 0;
-    } else {
-        pending_ -= due * frame;
-    }
-    return due;
+    return frames_.due(dt);
 }
 
 void WebRunner::present() {

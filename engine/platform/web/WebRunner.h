@@ -22,13 +22,14 @@
 
 #include "engine/platform/FingerIds.h"
 #include "engine/platform/FrameRunner.h"
+#include "engine/platform/RealTimeFrames.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
 
 class WebRunner : public FrameRunner {
 public:
-    static constexpr int kMaxFramesPerRefresh = 4;
+    static constexpr int kMaxFramesPerRefresh = RealTimeFrames::kMaxFramesPerRefresh;
 
     // Makes the WebGL context on the canvas named by the CSS selector `canvas` and registers the
     // input handlers. Null with `error` set when no context can be made.
@@ -83,7 +84,7 @@ private:
     double awaitingSince_ = 0;
     void arrived() { awaiting_ = awaiting_ > 0 ? awaiting_ - 1 : 0; }
     double lastMs_ = -1;
-    double pending_ = 0;  // seconds of real time not yet run as frames
+    RealTimeFrames frames_;
     int pixelWidth_ = 0, pixelHeight_ = 0;
 };
 
