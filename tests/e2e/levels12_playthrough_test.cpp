@@ -28,12 +28,8 @@ using eng::Vec2;
 class Playthrough : public playthrough::ChildPlaythrough {
 protected:
     void menuToLevel(int level) {
-        ASSERT_TRUE(reach("MainScreen"));
-        seconds(2.5);
-        tap(on(screen<game::MainScreen>()->playButton));
-        ASSERT_TRUE(reach("LevelScreen"));
-        seconds(2.5);
-        auto* levels = screen<game::LevelScreen>();
+        auto* levels = toLevelSelection();
+        ASSERT_NE(levels, nullptr);
         if (level == 2) {
             tap(on(levels->nextButton));
             seconds(1.2);

@@ -34,12 +34,8 @@ class LockedLevels : public playthrough::ChildPlaythrough {
 protected:
     // ---- The road to the level ------------------------------------------------------------------
     void unlockAndChoose(int level) {
-        ASSERT_TRUE(reach("MainScreen"));
-        seconds(2.5);
-        tap(on(screen<game::MainScreen>()->playButton));
-        ASSERT_TRUE(reach("LevelScreen"));
-        seconds(2.5);
-        auto* levels = screen<game::LevelScreen>();
+        auto* levels = toLevelSelection();
+        ASSERT_NE(levels, nullptr);
         for (int page = 1; page < level; ++page) {
             tap(on(levels->nextButton));
             seconds(1.2);

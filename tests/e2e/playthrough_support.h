@@ -11,7 +11,9 @@
 
 #include "engine/platform/TestRunner.h"
 #include "engine/scene/Sprite.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/LoadingScreen.h"
+#include "game/screens/MainScreen.h"
 #include "game/shell/GameState.h"
 #include "game/stations/FryRecipeView.h"
 #include "game/stations/TosterView.h"
@@ -87,6 +89,16 @@ protected:
             const float t = (static_cast<float>(i) + phase) / 5.0f;
             move(centre + Vec2(70 * std::sin(t), 40 * std::sin(2.3f * t)));
         }
+    }
+
+    // From the main menu through its play control to level selection, ready for touches.
+    game::LevelScreen* toLevelSelection() {
+        EXPECT_TRUE(reach("MainScreen"));
+        seconds(2.5);
+        tap(on(screen<game::MainScreen>()->playButton));
+        EXPECT_TRUE(reach("LevelScreen"));
+        seconds(2.5);
+        return screen<game::LevelScreen>();
     }
 
     // Oil, then the food, then the stove until the next control shows.
