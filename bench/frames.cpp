@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/TestRunner.h"
+#include "engine/testing/TestRunner.h"
 #include "engine/render/TextureCache.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
-#include "host/DesktopHost.h"
-#include "tools/bot/AutoplayBot.h"
-#include "tools/bot/Targets.h"
+#include "overlayhost/OverlayHost.h"
+#include "bot/AutoplayBot.h"
+#include "bot/Targets.h"
 
 namespace {
 

@@ -42,7 +42,7 @@ if [ -z "$assets" ]; then
 fi
 
 echo "==== wasm"
-emcmake cmake -S web -B "$build" -G Ninja -DPP_WEB_ASSETS="$assets" >/dev/null
+emcmake cmake -S apps/web -B "$build" -G Ninja -DPP_WEB_ASSETS="$assets" >/dev/null
 cmake --build "$build"
 site=$build/site
 echo "site: $site ($(du -sh "$site" | cut -f1))"

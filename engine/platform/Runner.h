@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/CommandLine.h"
+#include "engine/diagnostics/CommandLine.h"
 
 namespace eng {
 

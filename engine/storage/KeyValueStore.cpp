@@ -15,7 +15,7 @@
 #include <pugixml.hpp>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Trace.h"
+#include "engine/diagnostics/Trace.h"
 
 namespace eng {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/platform/HostMethods.h"
+#include "engine/hostmethods/HostMethods.h"
 #include "game/shell/GameState.h"
 
 namespace game {

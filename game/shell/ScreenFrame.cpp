@@ -3,7 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Trace.h"
+#include "engine/diagnostics/Trace.h"
 #include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/Feedback.h"

@@ -16,8 +16,8 @@
 #include "engine/scene/Node.h"
 #include "game/screens/LoadingScreen.h"
 #include "tests/e2e/autoplay_support.h"
-#include "tools/bot/AutoplayBot.h"
-#include "tools/bot/BotProgram.h"
+#include "bot/AutoplayBot.h"
+#include "bot/BotProgram.h"
 
 namespace whole_test {
 namespace {

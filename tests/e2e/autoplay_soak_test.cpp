@@ -10,7 +10,7 @@
 #include "engine/scene/Node.h"
 #include "game/screens/LoadingScreen.h"
 #include "tests/e2e/autoplay_support.h"
-#include "tools/bot/AutoplayBot.h"
+#include "bot/AutoplayBot.h"
 
 namespace whole_test {
 namespace {

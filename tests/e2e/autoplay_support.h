@@ -13,14 +13,14 @@
 
 #include "engine/base/Ref.h"
 #include "engine/platform/Runner.h"
-#include "engine/platform/TestRunner.h"
+#include "engine/testing/TestRunner.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
-#include "host/DesktopHost.h"
-#include "tools/bot/BotProgram.h"
-#include "tools/bot/Targets.h"
+#include "overlayhost/OverlayHost.h"
+#include "bot/BotProgram.h"
+#include "bot/Targets.h"
 
 namespace whole_test {
 

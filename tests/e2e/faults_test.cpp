@@ -16,7 +16,7 @@
 #include "engine/render/TextureCache.h"
 #include "game/shell/GameState.h"
 #include "tests/e2e/autoplay_support.h"
-#include "tools/bot/BotProgram.h"
+#include "bot/BotProgram.h"
 
 namespace whole_test {
 namespace {

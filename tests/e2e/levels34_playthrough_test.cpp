@@ -23,7 +23,7 @@
 #include "game/stations/HotDogView.h"
 #include "game/stations/SandwichView.h"
 #include "game/stations/TosterView.h"
-#include "host/DesktopHost.h"
+#include "overlayhost/OverlayHost.h"
 #include "playthrough_support.h"
 
 namespace {

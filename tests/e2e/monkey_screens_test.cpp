@@ -7,7 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "tests/e2e/autoplay_support.h"
-#include "tools/bot/Monkey.h"
+#include "bot/Monkey.h"
 
 namespace whole_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/TestRunner.h"
+#include "engine/testing/TestRunner.h"
 #include "engine/scene/Sprite.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/LoadingScreen.h"

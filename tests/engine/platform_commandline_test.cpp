@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/CommandLine.h"
+#include "engine/diagnostics/CommandLine.h"
 
 namespace {
 

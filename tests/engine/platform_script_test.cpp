@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Script.h"
+#include "engine/diagnostics/Script.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {

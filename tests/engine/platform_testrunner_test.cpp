@@ -7,7 +7,7 @@
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Runner.h"
-#include "engine/platform/TestRunner.h"
+#include "engine/testing/TestRunner.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"

@@ -9,9 +9,9 @@
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FrameRunner.h"
-#include "engine/platform/HostMethods.h"
-#include "engine/platform/Trace.h"
-#include "engine/platform/TracingAudioEngine.h"
+#include "engine/hostmethods/HostMethods.h"
+#include "engine/diagnostics/Trace.h"
+#include "engine/diagnostics/TracingAudioEngine.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {

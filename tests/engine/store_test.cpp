@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Trace.h"
+#include "engine/diagnostics/Trace.h"
 #include "engine/storage/KeyValueStore.h"
 
 namespace eng {

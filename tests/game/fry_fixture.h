@@ -10,7 +10,7 @@
 
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/TestRunner.h"
+#include "engine/testing/TestRunner.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/SceneManager.h"

@@ -1,7 +1,7 @@
 // The desktop host behind the bridge: advertisement modes, the rewarded video, the parental gate.
 #include "engine/scene/SceneManager.h"
 #include "game/screens/MainScreen.h"
-#include "host/DesktopHost.h"
+#include "overlayhost/OverlayHost.h"
 #include "shell_Support.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/platform/HostMethods.h"
-#include "engine/platform/TestRunner.h"
-#include "engine/platform/Trace.h"
+#include "engine/hostmethods/HostMethods.h"
+#include "engine/testing/TestRunner.h"
+#include "engine/diagnostics/Trace.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "game/shell/BridgeClass.h"

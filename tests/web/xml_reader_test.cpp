@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "web/xml/XmlReader.h"
+#include "engine/plist/XmlReader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "DemoApp.h"
-#include "engine/platform/HostMethods.h"
+#include "engine/hostmethods/HostMethods.h"
 #include "engine/platform/Runner.h"
 
 int main(int argc, char** argv) {

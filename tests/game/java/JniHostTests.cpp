@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/HostMethods.h"
-#include "engine/platform/jni/JniHostRegistry.h"
+#include "engine/hostmethods/HostMethods.h"
+#include "engine/hostmethods/jni/JniHostRegistry.h"
 #include "game/shell/BridgeClass.h"
 #include "game/shell/GameState.h"
 

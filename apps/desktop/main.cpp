@@ -1,0 +1,92 @@
+// The game program: the engine's runner with the game, the desktop host and the game's own options.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/diagnostics/CommandLine.h"
+#include "engine/platform/Runner.h"
+#include "game/screens/MainScreen.h"
+#include "bot/Autoplay.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/GameState.h"
+#include "overlayhost/OverlayHost.h"
+
+namespace {
+
+struct GameOptions {
+    game::SceneCode startCode = 0;
+    int level = 0;
+    int liquid = 0;
+    float fill = -1.0f;
+    host::AdMode ads = host::AdMode::Video;
+    bool autoplay = false;
+};
+
+bool parseInt(const std::string& text, int low, int high, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < low || v > high) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parseFloat(const std::string& text, float low, float high, float& out) {
+    char* end = nullptr;
+    float v = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= low && v <= high)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GameOptions options;
+    std::unique_ptr<game::Autoplay> bot = game::createAutoplay();
+
+    eng::ProgramHooks hooks;
+    hooks.addOptions = [&](eng::CommandLine& cl) {
+        cl.addValue("--start", "CODE",
+                    "open on the loading screen towards scene CODE (1 menu, 2 levels, 3 table, 4 hot dog, "
+                    "5 sandwich, 6 frying, 7 toaster, 8 drink) instead of the splash screen",
+                    [&](const std::string& v) { return parseInt(v, -1000000, 1000000, options.startCode); });
+        cl.addValue("--level", "N", "the level being played, 1 to 4 (with --start)",
+                    [&](const std::string& v) { return parseInt(v, 1, 4, options.level); });
+        cl.addValue("--liquid", "K", "the drink flavour, 1 to 4 (with --start)",
+                    [&](const std::string& v) { return parseInt(v, 1, 4, options.liquid); });
+        cl.addValue("--fill", "P", "the glass fill in percent, 0 to 100 (with --start)",
+                    [&](const std::string& v) { return parseFloat(v, 0.0f, 100.0f, options.fill); });
+        cl.addValue("--ads", "MODE", "advertisements: video (default), all or grant",
+                    [&](const std::string& v) { return host::parseAdMode(v, options.ads); });
+        cl.addValue("--more-apps-url", "URL", "the maker's page the main menu's more-apps control opens",
+                    [&](const std::string& v) {
+                        game::MainScreen::setMoreAppsUrl(v);
+                        return !v.empty();
+                    });
+        cl.addFlag("--autoplay", "a bot plays every level (ends the run by itself)", [&] { options.autoplay = true; });
+        cl.setEndsRun([&] { return options.autoplay || (bot && bot->wanted()); });
+        if (bot) bot->addOptions(cl);
+    };
+    hooks.beforeLaunch = [&](const eng::RunOptions& run) {
+        if (options.level) game::whichLevel = options.level;
+        if (options.liquid) game::whichLiquid = options.liquid;
+        if (options.fill >= 0.0f) game::LiquidPercentage = options.fill;
+        host::DesktopHost::Options hostOptions;
+        hostOptions.mode = options.ads;
+        hostOptions.headless = run.headless;
+        host::installDesktopHost(hostOptions);
+        if ((options.autoplay || (bot && bot->wanted())) && bot) bot->beforeLaunch(run);
+    };
+    hooks.everyFrame = [&](int& status) {
+        if (!options.autoplay && !(bot && bot->wanted())) return true;
+        if (!bot) {
+            std::fprintf(stderr, "pan-and-plate: --autoplay: no autoplay bot is built into this program\n");
+            status = 1;
+            return false;
+        }
+        return bot->everyFrame(status);
+    };
+    return eng::runMain(argc, argv, [&] { return game::appMain(options.startCode); }, hooks);
+}

@@ -1,0 +1,32 @@
+#include "apps/web/PageHost.h"
+
+#include <emscripten.h>
+
+// clang-format off
+EM_JS(void, pp_open_url, (const char* url), {
+    var w = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+    if (w) w.opener = null;
+});
+// clang-format on
+
+namespace web {
+
+namespace {
+std::string g_lastUrl;
+}
+
+const std::string& lastOpenedUrl() { return g_lastUrl; }
+
+host::DesktopHost& installPageHost(host::AdMode mode) {
+    host::DesktopHost::Options o;
+    o.mode = mode;
+    o.headless = false;
+    // The host has checked the address (http or https, nothing else) and passed the gate.
+    o.opener = [](const std::string& url) {
+        g_lastUrl = url;
+        pp_open_url(url.c_str());
+    };
+    return host::installDesktopHost(o);
+}
+
+}  // namespace web

@@ -1,0 +1,139 @@
+// The autoplay bot: plays the game from whatever screen is showing (the splash screen in a normal
+// run) through every station of all four levels, as a child would, through the same input path as a
+// finger: taps, drags with intermediate moves, holds. Locked levels are opened with the host's
+// rewarded video. Its choices (level order, flavours, plate designs, bites, fumbles such as wrong
+// drops, early releases and paging back and forth) come from a random stream of its own, seeded from
+// the run's seed, so the game's own random stream is never disturbed.
+//
+// It checks the route: every scene code handed to the loading screen must be the one the control it
+// touched leads to, and the screen built after it must be the one the code names; and it checks that
+// each station was completed before moving on. When every level is done it goes home and leaves the
+// game through the exit popup's Yes. Any check that fails, or a screen it cannot get past within its
+// time, ends the run with status 1 and a message naming the screen and what was awaited.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Random.h"
+#include "bot/Plan.h"
+
+namespace eng {
+class Node;
+}
+namespace game {
+class AssemblyStation;
+}
+
+namespace bot {
+
+class AutoplayBot {
+public:
+    struct Options {
+        uint64_t seed = 1;
+        double limitSeconds = 3600.0;       // the whole playthrough, in virtual time
+        double screenLimitSeconds = 150.0;  // one visit of one screen
+        std::vector<int> levels;            // the levels to play; empty: all four
+        // Once every level is done, play them all again (a soak) instead of leaving the game; the run
+        // then ends by its time limit (--seconds).
+        bool loop = false;
+    };
+    // "1,2,4" into {1, 2, 4}: levels 1 to 4, each at most once; false for anything else.
+    static bool parseLevels(const std::string& text, std::vector<int>& out);
+
+    explicit AutoplayBot(const Options& options);
+    ~AutoplayBot();
+    AutoplayBot(const AutoplayBot&) = delete;
+    AutoplayBot& operator=(const AutoplayBot&) = delete;
+
+    // Every frame after the game's update: looks at the running screen and plays on (input is queued
+    // on eng::activeRunner() for the next frame). False once the run is over, with status 0 when
+    // every level was completed and 1 on a failure.
+    bool everyFrame(int& status);
+
+    bool succeeded() const { return succeeded_; }
+    const std::string& failure() const { return failure_; }
+    int levelsCompleted() const;
+    // Times every level was completed (with `loop`).
+    int rounds() const { return rounds_; }
+    // The scene codes handed to the loading screen, in order.
+    const std::vector<int>& route() const { return route_; }
+    // "level L: ClassName" for every station completed, in order.
+    const std::vector<std::string>& completedStations() const { return stations_; }
+    // Frames the bot has seen.
+    uint64_t frames() const { return frame_; }
+    // One line: outcome, levels, virtual time, route.
+    std::string summary() const;
+
+private:
+    using Where = std::function<eng::Vec2()>;
+
+    // ---- Per screen ---------------------------------------------------------------------------
+    void arrive(eng::Node* screen);
+    void planSplash();
+    void planLoading();
+    void planMain();
+    void planLevels();
+    void planFrying();
+    void planToaster();
+    void planSandwich();
+    void planHotDog();
+    // The part both assembly stations share (food, ketchup, mustard, leaving); false when the
+    // station's own part is next.
+    bool planAssembly(game::AssemblyStation* v);
+    void planDrink();
+    void planEating();
+
+    // ---- Fingers ------------------------------------------------------------------------------
+    void tap(Where where);
+    // Down at `from`, `moves` moves along the line to `to` (one a frame, a little shaky), then up.
+    void drag(Where from, Where to, int moves, bool lift = true);
+    // Down at `where`, held (with a small wobble now and then) until `done`, then up.
+    void hold(Where where, const std::string& what, Plan::Check done, double limitSeconds);
+    void backKey();
+    void waitSeconds(double s) { plan_.wait(framesOf(s)); }
+    void waitUntil(const std::string& what, Plan::Check done, double limitSeconds);
+
+    // ---- Route and results ----------------------------------------------------------------------
+    // The control just touched leads to `code`.
+    void expect(int code);
+    void completeStation(const char* name);
+    void fail(const std::string& why);
+    int nextLevel() const;  // 0 when every level is done
+
+    // ---- Choices --------------------------------------------------------------------------------
+    bool chance(double p);
+    int between(int lo, int hi);  // inclusive
+    float jitter(float amount);   // in [-amount, amount]
+    static int framesOf(double seconds);
+    double visitSeconds() const;
+
+    struct Visit;
+
+    Options options_;
+    eng::Random rng_;
+    Plan plan_;
+    std::unique_ptr<Visit> visit_;
+    uint64_t frame_ = 0;
+    int expected_ = -1;  // -1: no control touched yet, 0: none expected
+    int lastCode_ = 0;
+    std::vector<int> route_;
+    std::vector<std::string> stations_;
+    std::vector<int> levelOrder_;
+    bool completed_[5] = {false, false, false, false, false};
+    int rounds_ = 0;
+    int playing_ = 0;      // the level being played
+    eng::Vec2 fingerAt_;   // where the finger is (or was last)
+    bool napped_ = false;  // the one trip to the background of a run
+    bool wentBack_ = false;  // the one trip back to a previous station
+    bool closedVideo_ = false;
+    bool succeeded_ = false;
+    bool over_ = false;
+    std::string failure_;
+};
+
+}  // namespace bot

@@ -1,9 +1,0 @@
-#include "game/shell/Autoplay.h"
-
-#include "tools/bot/BotProgram.h"
-
-namespace game {
-
-std::unique_ptr<Autoplay> createAutoplay() { return std::make_unique<bot::BotProgram>(); }
-
-}  // namespace game

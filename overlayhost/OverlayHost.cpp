@@ -1,0 +1,331 @@
+#include "overlayhost/OverlayHost.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <vector>
+
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/hostmethods/HostMethods.h"
+#include "engine/diagnostics/Trace.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/ProgressBar.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Sprite.h"
+#include "game/shell/BridgeClass.h"
+#include "game/shell/GameState.h"
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+constexpr eng::Color4B kDim{20, 16, 28, 215};
+constexpr eng::Vec2 kPanel{384.0f, 560.0f};
+constexpr eng::Vec2 kVideoBar{384.0f, 240.0f};
+constexpr eng::Vec2 kGateBar{384.0f, 422.0f};
+constexpr int kProgressTag = 71;
+
+// Overlay art (SVG sources under assets/images/host/).
+const char* const kImgVideo = "Host_Video.png";
+const char* const kImgAdCard = "Host_HouseAd.png";
+const char* const kImgClose = "Host_Close.png";
+const char* const kImgBar = "Host_Bar.png";
+const char* const kImgBarBack = "Host_BarBack.png";
+const char* const kImgGate = "Host_Gate.png";
+const char* const kImgGateSpot = "Host_GateSpot.png";
+
+std::unique_ptr<DesktopHost>& installed() {
+    static std::unique_ptr<DesktopHost> host;
+    return host;
+}
+
+std::vector<pid_t>& openerChildren() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void reapOpeners() {
+    auto& pids = openerChildren();
+    for (size_t i = 0; i < pids.size();) {
+        if (waitpid(pids[i], nullptr, WNOHANG) != 0) {
+            pids.erase(pids.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+// xdg-open with the address as its only argument: no shell ever sees the address.
+void spawnOpener(const std::string& url) {
+    reapOpeners();
+    std::string program = "xdg-open";
+    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        eng::log("desktop host: could not start xdg-open for %s (error %d)", url.c_str(), rc);
+        return;
+    }
+    openerChildren().push_back(pid);
+}
+
+bool within(eng::Vec2 p, eng::Vec2 centre) { return p.distance(centre) <= kControlRadius; }
+
+// The host layer is not squeezed like the screens, so its pictures are squeezed themselves to look
+// round in the stretched window; their positions stay the fixed design points.
+constexpr float kSqueeze = 0.8f;
+
+eng::Sprite* addSprite(eng::Node* parent, const char* file, eng::Vec2 position) {
+    eng::Sprite* sprite = eng::Sprite::create(file);
+    sprite->setPosition(position);
+    sprite->setScaleY(kSqueeze);
+    parent->addChild(sprite);
+    return sprite;
+}
+
+eng::ProgressBar* addBar(eng::Node* parent, eng::Vec2 position) {
+    addSprite(parent, kImgBarBack, position);
+    eng::ProgressBar* bar = eng::ProgressBar::create(eng::Sprite::create(kImgBar));
+    bar->setMidpoint(eng::Vec2(0, 0));
+    bar->setBarChangeRate(eng::Vec2(1, 0));
+    bar->setPercentage(0);
+    bar->setPosition(position);
+    bar->setScaleY(kSqueeze);
+    bar->setTag(kProgressTag);
+    parent->addChild(bar);
+    return bar;
+}
+
+}  // namespace
+
+bool parseAdMode(const std::string& text, AdMode& out) {
+    if (text == "video") {
+        out = AdMode::Video;
+    } else if (text == "all") {
+        out = AdMode::All;
+    } else if (text == "grant") {
+        out = AdMode::Grant;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool isOpenableUrl(const std::string& url) {
+    std::string lower;
+    for (char c : url) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    size_t rest = 0;
+    if (lower.rfind("https://", 0) == 0) {
+        rest = 8;
+    } else if (lower.rfind("http://", 0) == 0) {
+        rest = 7;
+    } else {
+        return false;
+    }
+    if (url.size() <= rest || url[rest] == '/') return false;  // no host
+    for (char c : url) {
+        auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+// One overlay: a dimming layer in the host layer with a swallowing listener, so nothing under it
+// sees a touch while it shows.
+struct DesktopHost::Overlay {
+    eng::RefPtr<eng::Layer> root;
+    std::function<void(eng::Vec2)> onDown;
+    std::function<void(eng::Vec2)> onMove;
+    std::function<void(eng::Vec2)> onUp;
+};
+
+DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {}
+
+DesktopHost::~DesktopHost() {
+    for (auto* slot : {&video_, &ad_, &gate_}) {
+        if (*slot && (*slot)->root && (*slot)->root->getParent()) (*slot)->root->removeFromParentAndCleanup(true);
+    }
+}
+
+bool DesktopHost::shown(const std::shared_ptr<Overlay>& slot) const {
+    // The scene manager may have dropped the host layer (end of a run): then nothing shows.
+    return slot && slot->root && slot->root->getParent() && slot->root->getParent() == eng::SceneManager::instance().hostLayer();
+}
+
+bool DesktopHost::videoShown() const { return shown(video_); }
+bool DesktopHost::adShown() const { return shown(ad_); }
+bool DesktopHost::gateShown() const { return shown(gate_); }
+
+void DesktopHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
+    eng::Layer* root = slot->root.get();
+    eng::EventListenerTouch* listener = eng::EventListenerTouch::create();
+    listener->setSwallowTouches(true);
+    // The listener holds the overlay weakly; a handler that closes it keeps it alive until it returns.
+    std::weak_ptr<Overlay> weak = slot;
+    listener->onTouchBegan = [weak](eng::Touch* t, eng::Event*) {
+        if (auto o = weak.lock(); o && o->onDown) o->onDown(t->getLocation());
+        return true;
+    };
+    listener->onTouchMoved = [weak](eng::Touch* t, eng::Event*) {
+        if (auto o = weak.lock(); o && o->onMove) o->onMove(t->getLocation());
+    };
+    listener->onTouchEnded = [weak](eng::Touch* t, eng::Event*) {
+        if (auto o = weak.lock(); o && o->onUp) o->onUp(t->getLocation());
+    };
+    listener->onTouchCancelled = listener->onTouchEnded;
+    eng::SceneManager::instance().hostLayer()->addChild(root);
+    eng::SceneManager::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(listener, root);
+    eng::trace(eng::TraceEvent("overlay").str("kind", kind).boolean("shown", true));
+}
+
+void DesktopHost::closeOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
+    if (!slot) return;
+    bool wasShown = shown(slot);
+    // Keep the layer alive until this call returns: it may be closing from its own call-back.
+    eng::RefPtr<eng::Layer> keep = slot->root;
+    slot.reset();
+    if (keep && keep->getParent()) keep->removeFromParentAndCleanup(true);
+    if (wasShown) eng::trace(eng::TraceEvent("overlay").str("kind", kind).boolean("shown", false));
+}
+
+// ---- Host methods ---------------------------------------------------------------------------------
+
+void DesktopHost::showFullScreenAd() {
+    if (options_.mode != AdMode::All || adShown() || videoShown()) return;
+    buildAd();
+}
+
+void DesktopHost::showRewardedVideo() {
+    // A new request forgets a reward not yet collected: only the last request's reward counts.
+    rewardPending_ = false;
+    if (options_.mode == AdMode::Grant) {
+        rewardPending_ = true;
+        return;
+    }
+    if (videoShown()) return;
+    buildVideo();
+}
+
+float DesktopHost::getAdScaleRatio() {
+    if (!rewardPending_) return 0.0f;
+    rewardPending_ = false;  // reported once
+    return 1.0f;
+}
+
+void DesktopHost::openURL(const std::string& url) {
+    if (gateShown()) return;
+    buildGate(url);
+}
+
+// ---- Overlays ---------------------------------------------------------------------------------------
+
+void DesktopHost::buildVideo() {
+    video_ = std::make_shared<Overlay>();
+    video_->root = eng::ColorLayer::create(kDim);
+    eng::Layer* root = video_->root.get();
+    addSprite(root, kImgVideo, kPanel);
+    addSprite(root, kImgClose, kCloseControl);
+    eng::ProgressBar* bar = addBar(root, kVideoBar);
+    bar->runAction(eng::Sequence::create(eng::ProgressFromTo::create(kVideoSeconds, 0, 100), eng::CallFunc::create([this] {
+        rewardPending_ = true;
+        closeOverlay(video_, "video");
+    })));
+    video_->onDown = [this](eng::Vec2 p) {
+        if (within(p, kCloseControl)) closeOverlay(video_, "video");  // early close: no reward
+    };
+    showOverlay(video_, "video");
+}
+
+void DesktopHost::buildAd() {
+    ad_ = std::make_shared<Overlay>();
+    ad_->root = eng::ColorLayer::create(kDim);
+    eng::Layer* root = ad_->root.get();
+    addSprite(root, kImgAdCard, kPanel);
+    addSprite(root, kImgClose, kCloseControl);
+    root->runAction(eng::Sequence::create(eng::DelayTime::create(kAdSeconds),
+                                          eng::CallFunc::create([this] { closeOverlay(ad_, "ad"); })));
+    ad_->onDown = [this](eng::Vec2 p) {
+        if (within(p, kCloseControl)) closeOverlay(ad_, "ad");
+    };
+    showOverlay(ad_, "ad");
+}
+
+void DesktopHost::buildGate(const std::string& url) {
+    gateUrl_ = url;
+    gate_ = std::make_shared<Overlay>();
+    gate_->root = eng::ColorLayer::create(kDim);
+    eng::Layer* root = gate_->root.get();
+    addSprite(root, kImgGate, kPanel);
+    addSprite(root, kImgGateSpot, kGateSpot);
+    eng::ProgressBar* bar = addBar(root, kGateBar);
+    auto stopHold = [bar] {
+        bar->stopAllActions();
+        bar->setPercentage(0);
+    };
+    gate_->onDown = [this, bar](eng::Vec2 p) {
+        if (!within(p, kGateSpot)) {
+            closeOverlay(gate_, "gate");  // a child's tap elsewhere: nothing opens
+            return;
+        }
+        bar->stopAllActions();
+        bar->runAction(eng::Sequence::create(eng::ProgressFromTo::create(kGateHoldSeconds, 0, 100),
+                                             eng::CallFunc::create([this] { gatePassed(); })));
+    };
+    gate_->onMove = [stopHold](eng::Vec2 p) {
+        if (!within(p, kGateSpot)) stopHold();
+    };
+    gate_->onUp = [stopHold](eng::Vec2) { stopHold(); };
+    showOverlay(gate_, "gate");
+}
+
+void DesktopHost::gatePassed() {
+    std::string url = gateUrl_;
+    closeOverlay(gate_, "gate");
+    openNow(url);
+}
+
+void DesktopHost::openNow(const std::string& url) {
+    if (!isOpenableUrl(url)) {
+        eng::trace(eng::TraceEvent("open").str("url", url).boolean("opened", false).str("why", "not http or https"));
+        eng::log("desktop host: refused to open %s (only http and https addresses)", url.c_str());
+        return;
+    }
+    if (options_.opener) {
+        eng::trace(eng::TraceEvent("open").str("url", url).boolean("opened", true));
+        options_.opener(url);
+        return;
+    }
+    if (options_.headless) {
+        eng::trace(eng::TraceEvent("open").str("url", url).boolean("opened", false).str("why", "headless"));
+        return;
+    }
+    eng::trace(eng::TraceEvent("open").str("url", url).boolean("opened", true));
+    spawnOpener(url);
+}
+
+// ---- Installation -----------------------------------------------------------------------------------
+
+DesktopHost& installDesktopHost(DesktopHost::Options options) {
+    installed() = std::make_unique<DesktopHost>(std::move(options));
+    DesktopHost* h = installed().get();
+    auto registry = std::make_unique<eng::FunctionHostRegistry>();
+    const std::string cls = game::AppActivityClassName;
+    registry->addVoid(cls, game::kHostOpenUrl, game::kHostOpenUrlSig, [h](const std::string* arg) {
+        h->openURL(arg ? *arg : std::string());
+    });
+    registry->addVoid(cls, game::kHostFullScreenAd, game::kHostVoidSig, [h](const std::string*) { h->showFullScreenAd(); });
+    registry->addVoid(cls, game::kHostRewardedVideo, game::kHostVoidSig, [h](const std::string*) { h->showRewardedVideo(); });
+    registry->addFloat(cls, game::kHostAdScaleRatio, game::kHostFloatSig, [h] { return h->getAdScaleRatio(); });
+    eng::setHostMethods(std::move(registry));
+    return *h;
+}
+
+DesktopHost* desktopHost() { return installed().get(); }
+
+}  // namespace host
