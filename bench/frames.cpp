@@ -49,9 +49,9 @@ bool playAndTime(bool gl, std::map<std::string, Times>& out) {
         std::fprintf(stderr, "frames: no headless GL here; skipping the GL figures\n");
         return false;
     }
-    host::DesktopHost::Options h;
+    host::OverlayHost::Options h;
     h.headless = true;
-    host::installDesktopHost(h);
+    host::installOverlayHost(h);
     // As in the program itself: images are decoded ahead on a worker thread.
     eng::TextureCache::instance().setBackgroundLoading(true);
     runner.launch(new game::GameApp(0));

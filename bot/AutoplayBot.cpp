@@ -45,7 +45,7 @@ void queue(eng::InputEvent::Kind kind, Vec2 p) {
     if (eng::Runner* r = eng::activeRunner()) r->queueInput({kind, kFinger, p.x, p.y});
 }
 
-host::DesktopHost* deskHost() { return host::desktopHost(); }
+host::OverlayHost* deskHost() { return host::overlayHost(); }
 
 }  // namespace
 

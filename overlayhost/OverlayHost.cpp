@@ -40,8 +40,8 @@ const char* const kImgBarBack = "Host_BarBack.png";
 const char* const kImgGate = "Host_Gate.png";
 const char* const kImgGateSpot = "Host_GateSpot.png";
 
-std::unique_ptr<DesktopHost>& installed() {
-    static std::unique_ptr<DesktopHost> host;
+std::unique_ptr<OverlayHost>& installed() {
+    static std::unique_ptr<OverlayHost> host;
     return host;
 }
 
@@ -69,7 +69,7 @@ void spawnOpener(const std::string& url) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        eng::log("desktop host: could not start xdg-open for %s (error %d)", url.c_str(), rc);
+        eng::log("overlay host: could not start xdg-open for %s (error %d)", url.c_str(), rc);
         return;
     }
     openerChildren().push_back(pid);
@@ -138,31 +138,31 @@ bool isOpenableUrl(const std::string& url) {
 
 // One overlay: a dimming layer in the host layer with a swallowing listener, so nothing under it
 // sees a touch while it shows.
-struct DesktopHost::Overlay {
+struct OverlayHost::Overlay {
     eng::RefPtr<eng::Layer> root;
     std::function<void(eng::Vec2)> onDown;
     std::function<void(eng::Vec2)> onMove;
     std::function<void(eng::Vec2)> onUp;
 };
 
-DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {}
+OverlayHost::OverlayHost(Options options) : options_(std::move(options)) {}
 
-DesktopHost::~DesktopHost() {
+OverlayHost::~OverlayHost() {
     for (auto* slot : {&video_, &ad_, &gate_}) {
         if (*slot && (*slot)->root && (*slot)->root->getParent()) (*slot)->root->removeFromParentAndCleanup(true);
     }
 }
 
-bool DesktopHost::shown(const std::shared_ptr<Overlay>& slot) const {
+bool OverlayHost::shown(const std::shared_ptr<Overlay>& slot) const {
     // The scene manager may have dropped the host layer (end of a run): then nothing shows.
     return slot && slot->root && slot->root->getParent() && slot->root->getParent() == eng::SceneManager::instance().hostLayer();
 }
 
-bool DesktopHost::videoShown() const { return shown(video_); }
-bool DesktopHost::adShown() const { return shown(ad_); }
-bool DesktopHost::gateShown() const { return shown(gate_); }
+bool OverlayHost::videoShown() const { return shown(video_); }
+bool OverlayHost::adShown() const { return shown(ad_); }
+bool OverlayHost::gateShown() const { return shown(gate_); }
 
-void DesktopHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
+void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
     eng::Layer* root = slot->root.get();
     eng::EventListenerTouch* listener = eng::EventListenerTouch::create();
     listener->setSwallowTouches(true);
@@ -184,7 +184,7 @@ void DesktopHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string&
     eng::trace(eng::TraceEvent("overlay").str("kind", kind).boolean("shown", true));
 }
 
-void DesktopHost::closeOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
+void OverlayHost::closeOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
     if (!slot) return;
     bool wasShown = shown(slot);
     // Keep the layer alive until this call returns: it may be closing from its own call-back.
@@ -196,12 +196,12 @@ void DesktopHost::closeOverlay(std::shared_ptr<Overlay>& slot, const std::string
 
 // ---- Host methods ---------------------------------------------------------------------------------
 
-void DesktopHost::showFullScreenAd() {
+void OverlayHost::showFullScreenAd() {
     if (options_.mode != AdMode::All || adShown() || videoShown()) return;
     buildAd();
 }
 
-void DesktopHost::showRewardedVideo() {
+void OverlayHost::showRewardedVideo() {
     // A new request forgets a reward not yet collected: only the last request's reward counts.
     rewardPending_ = false;
     if (options_.mode == AdMode::Grant) {
@@ -212,20 +212,20 @@ void DesktopHost::showRewardedVideo() {
     buildVideo();
 }
 
-float DesktopHost::getAdScaleRatio() {
+float OverlayHost::getAdScaleRatio() {
     if (!rewardPending_) return 0.0f;
     rewardPending_ = false;  // reported once
     return 1.0f;
 }
 
-void DesktopHost::openURL(const std::string& url) {
+void OverlayHost::openURL(const std::string& url) {
     if (gateShown()) return;
     buildGate(url);
 }
 
 // ---- Overlays ---------------------------------------------------------------------------------------
 
-void DesktopHost::buildVideo() {
+void OverlayHost::buildVideo() {
     video_ = std::make_shared<Overlay>();
     video_->root = eng::ColorLayer::create(kDim);
     eng::Layer* root = video_->root.get();
@@ -242,7 +242,7 @@ void DesktopHost::buildVideo() {
     showOverlay(video_, "video");
 }
 
-void DesktopHost::buildAd() {
+void OverlayHost::buildAd() {
     ad_ = std::make_shared<Overlay>();
     ad_->root = eng::ColorLayer::create(kDim);
     eng::Layer* root = ad_->root.get();
@@ -256,7 +256,7 @@ void DesktopHost::buildAd() {
     showOverlay(ad_, "ad");
 }
 
-void DesktopHost::buildGate(const std::string& url) {
+void OverlayHost::buildGate(const std::string& url) {
     gateUrl_ = url;
     gate_ = std::make_shared<Overlay>();
     gate_->root = eng::ColorLayer::create(kDim);
@@ -284,16 +284,16 @@ void DesktopHost::buildGate(const std::string& url) {
     showOverlay(gate_, "gate");
 }
 
-void DesktopHost::gatePassed() {
+void OverlayHost::gatePassed() {
     std::string url = gateUrl_;
     closeOverlay(gate_, "gate");
     openNow(url);
 }
 
-void DesktopHost::openNow(const std::string& url) {
+void OverlayHost::openNow(const std::string& url) {
     if (!isOpenableUrl(url)) {
         eng::trace(eng::TraceEvent("open").str("url", url).boolean("opened", false).str("why", "not http or https"));
-        eng::log("desktop host: refused to open %s (only http and https addresses)", url.c_str());
+        eng::log("overlay host: refused to open %s (only http and https addresses)", url.c_str());
         return;
     }
     if (options_.opener) {
@@ -311,9 +311,9 @@ void DesktopHost::openNow(const std::string& url) {
 
 // ---- Installation -----------------------------------------------------------------------------------
 
-DesktopHost& installDesktopHost(DesktopHost::Options options) {
-    installed() = std::make_unique<DesktopHost>(std::move(options));
-    DesktopHost* h = installed().get();
+OverlayHost& installOverlayHost(OverlayHost::Options options) {
+    installed() = std::make_unique<OverlayHost>(std::move(options));
+    OverlayHost* h = installed().get();
     auto registry = std::make_unique<eng::FunctionHostRegistry>();
     const std::string cls = game::AppActivityClassName;
     registry->addVoid(cls, game::kHostOpenUrl, game::kHostOpenUrlSig, [h](const std::string* arg) {
@@ -326,6 +326,6 @@ DesktopHost& installDesktopHost(DesktopHost::Options options) {
     return *h;
 }
 
-DesktopHost* desktopHost() { return installed().get(); }
+OverlayHost* overlayHost() { return installed().get(); }
 
 }  // namespace host

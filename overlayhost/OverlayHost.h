@@ -1,5 +1,6 @@
-// The host activity on the desktop: the four host methods under the game's class path, with
-// overlays drawn in the scene manager's host layer (they take every touch while shown).
+// The host activity answered by the program itself, on the desktop and in the browser: the four host
+// methods under the game's class path, with overlays drawn in the scene manager's host layer (they
+// take every touch while shown).
 //
 // Advertisement modes (--ads MODE):
 //   video (default)  no full-screen advertisement (the request is only traced); a rewarded video is
@@ -9,8 +10,8 @@
 //                    close control; it closes by itself after 5 s. No network.
 //   grant            nothing is shown; a rewarded video is rewarded at once.
 // Opening a web page needs a grown-up: a parental gate asks to hold a marked spot for 3 s (a touch
-// elsewhere closes it); only http and https addresses are opened, with the desktop's opener and no
-// shell. A headless run never starts the opener and only traces the address.
+// elsewhere closes it); only http and https addresses are opened, by the platform's opener (no
+// shell). A headless run never starts the opener and only traces the address.
 #pragma once
 
 #include <functional>
@@ -43,7 +44,7 @@ inline constexpr double kGateHoldSeconds = 3.0;
 // Whether an address may be opened: http:// or https:// with a host, no spaces or control characters.
 bool isOpenableUrl(const std::string& url);
 
-class DesktopHost {
+class OverlayHost {
 public:
     struct Options {
         AdMode mode = AdMode::Video;
@@ -52,8 +53,8 @@ public:
         std::function<void(const std::string& url)> opener;
     };
 
-    explicit DesktopHost(Options options);
-    ~DesktopHost();
+    explicit OverlayHost(Options options);
+    ~OverlayHost();
 
     // The four host methods.
     void openURL(const std::string& url);
@@ -86,10 +87,10 @@ private:
     std::shared_ptr<Overlay> video_, ad_, gate_;
 };
 
-// Installs a desktop host: a FunctionHostRegistry with the four methods under AppActivityClassName
+// Installs a overlay host: a FunctionHostRegistry with the four methods under AppActivityClassName
 // becomes the engine's host method registry. Returns the host (valid until the next install).
-DesktopHost& installDesktopHost(DesktopHost::Options options);
+OverlayHost& installOverlayHost(OverlayHost::Options options);
 // The installed host, or null.
-DesktopHost* desktopHost();
+OverlayHost* overlayHost();
 
 }  // namespace host

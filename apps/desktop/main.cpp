@@ -1,4 +1,4 @@
-// The game program: the engine's runner with the game, the desktop host and the game's own options.
+// The game program: the engine's runner with the game, the overlay host and the game's own options.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -73,10 +73,10 @@ int main(int argc, char** argv) {
         if (options.level) game::whichLevel = options.level;
         if (options.liquid) game::whichLiquid = options.liquid;
         if (options.fill >= 0.0f) game::LiquidPercentage = options.fill;
-        host::DesktopHost::Options hostOptions;
+        host::OverlayHost::Options hostOptions;
         hostOptions.mode = options.ads;
         hostOptions.headless = run.headless;
-        host::installDesktopHost(hostOptions);
+        host::installOverlayHost(hostOptions);
         if ((options.autoplay || (bot && bot->wanted())) && bot) bot->beforeLaunch(run);
     };
     hooks.everyFrame = [&](int& status) {

@@ -1,4 +1,4 @@
-// A page starts no programs: the desktop code that would (the desktop host's opener, which the page
+// A page starts no programs: the desktop code that would (the overlay host's opener, which the page
 // replaces with the browser's own, and the bot's video preview) gets the usual "not supported".
 #include <errno.h>
 #include <spawn.h>

@@ -17,8 +17,8 @@ std::string g_lastUrl;
 
 const std::string& lastOpenedUrl() { return g_lastUrl; }
 
-host::DesktopHost& installPageHost(host::AdMode mode) {
-    host::DesktopHost::Options o;
+host::OverlayHost& installPageHost(host::AdMode mode) {
+    host::OverlayHost::Options o;
     o.mode = mode;
     o.headless = false;
     // The host has checked the address (http or https, nothing else) and passed the gate.
@@ -26,7 +26,7 @@ host::DesktopHost& installPageHost(host::AdMode mode) {
         g_lastUrl = url;
         pp_open_url(url.c_str());
     };
-    return host::installDesktopHost(o);
+    return host::installOverlayHost(o);
 }
 
 }  // namespace web

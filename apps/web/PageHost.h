@@ -1,4 +1,4 @@
-// The page's host for the game's four host methods: the desktop host's overlays (rewarded video,
+// The page's host for the game's four host methods: the overlay host's overlays (rewarded video,
 // advertisement card, the parental gate before a link), drawn by the engine on the canvas, with web
 // pages opened by the browser in a new tab (http and https only, without access back to the game).
 #pragma once
@@ -10,7 +10,7 @@
 namespace web {
 
 // Installs the host; `mode` as the desktop's --ads.
-host::DesktopHost& installPageHost(host::AdMode mode);
+host::OverlayHost& installPageHost(host::AdMode mode);
 
 // The address the page was asked to open last (tests), "" before any.
 const std::string& lastOpenedUrl();

@@ -125,7 +125,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pp_probe() {
         eng::KeyValueStore& kv = eng::store();
         out += ",\"level3Open\":" + std::string(kv.getBool(game::kKeyLevel3Open) ? "true" : "false");
         out += ",\"level4Open\":" + std::string(kv.getBool(game::kKeyLevel4Open) ? "true" : "false");
-        if (host::DesktopHost* h = host::desktopHost()) {
+        if (host::OverlayHost* h = host::overlayHost()) {
             out += ",\"video\":" + std::string(h->videoShown() ? "true" : "false");
             out += ",\"ad\":" + std::string(h->adShown() ? "true" : "false");
             out += ",\"gate\":" + std::string(h->gateShown() ? "true" : "false");

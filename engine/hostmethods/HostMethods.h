@@ -1,6 +1,6 @@
 // The host method registry: static methods of the host activity looked up by class path, method
 // name and JNI-style signature. On Android and in the JNI tests a JVM answers; on the desktop the
-// desktop host registers C++ functions under the same names. A method the host lacks is a failed
+// overlay host registers C++ functions under the same names. A method the host lacks is a failed
 // lookup.
 #pragma once
 
@@ -31,7 +31,7 @@ public:
     virtual void release(HostMethodRef& m) = 0;
 };
 
-// Plain C++ functions under class path, name and signature (desktop host, tests). A lookup hands
+// Plain C++ functions under class path, name and signature (overlay host, tests). A lookup hands
 // back a reference to the entry; clear() while lookups are outstanding leaves them dangling, so
 // release them first.
 class FunctionHostRegistry : public HostMethodRegistry {

@@ -10,7 +10,7 @@ int32_t whichLevel = 1;
 int32_t whichLiquid = 1;
 float LiquidPercentage = 100.0f;
 bool isIphone5 = false;
-// Fixed when the module is built; the desktop host registers its methods under the same path.
+// Fixed when the module is built; the overlay host registers its methods under the same path.
 const char* AppActivityClassName = "com/panandplate/game/AppActivity";
 
 namespace {

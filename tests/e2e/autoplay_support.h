@@ -1,5 +1,5 @@
 // The whole game in a test, as the program runs it: the game from the splash screen (or a start
-// code), the desktop host in its headless form (a rewarded video is a 5 s overlay), a headless runner
+// code), the overlay host in its headless form (a rewarded video is a 5 s overlay), a headless runner
 // on the virtual clock with the null renderer, and a bot driving it after every frame.
 #pragma once
 
@@ -53,10 +53,10 @@ public:
     explicit WholeGame(uint64_t seed, game::SceneCode startCode = 0, host::AdMode ads = host::AdMode::Video)
         : runner_(options(seed)) {
         game::resetGameState();
-        host::DesktopHost::Options h;
+        host::OverlayHost::Options h;
         h.mode = ads;
         h.headless = true;
-        host::installDesktopHost(h);
+        host::installOverlayHost(h);
         runner_.launch(new game::GameApp(startCode));
         // The host's overlay layer is made on first use; made now, it is part of every baseline.
         eng::SceneManager::instance().hostLayer();
@@ -89,7 +89,7 @@ private:
 };
 
 // The program's run in this process: the runner's command line with `args` after "--headless
-// --renderer null", the bot's options and hooks as the program has them (the desktop host in its
+// --renderer null", the bot's options and hooks as the program has them (the overlay host in its
 // headless form, the bot driving the run), and `watch` after the bot every frame.
 inline int runProgram(std::vector<std::string> args, bot::BotProgram& program,
                       const std::function<void()>& watch = {}) {
@@ -99,9 +99,9 @@ inline int runProgram(std::vector<std::string> args, bot::BotProgram& program,
         cl.setEndsRun([] { return true; });
     };
     hooks.beforeLaunch = [&](const eng::RunOptions& run) {
-        host::DesktopHost::Options h;
+        host::OverlayHost::Options h;
         h.headless = true;
-        host::installDesktopHost(h);
+        host::installOverlayHost(h);
         program.beforeLaunch(run);
     };
     hooks.everyFrame = [&](int& status) {

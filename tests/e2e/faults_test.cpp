@@ -1,5 +1,5 @@
 // Bad input and faults, one row each: the whole program (its runner, the silent audio of a headless
-// run, the desktop host and the autoplay bot) plays through with one asset file missing, empty or
+// run, the overlay host and the autoplay bot) plays through with one asset file missing, empty or
 // garbage, with the settings file damaged or unwritable, or with no audio device. The game starts,
 // plays every level asked for, never crashes, and logs the problem once, naming the file.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Levels 3 and 4 played from the splash screen to the eating table on the virtual clock: the level
-// is unlocked by watching the desktop host's rewarded video, then fried, assembled (the sandwich
+// is unlocked by watching the overlay host's rewarded video, then fried, assembled (the sandwich
 // with its toppings, the hot dog), toasted and served with a drink, by fingers that drag, rub and
 // tap like a child (with a fumble or two). The route of scene codes through the loading screen is
 // checked at the end.
@@ -125,16 +125,16 @@ protected:
         tap(on(drink->nextButton));
     }
 
-    host::DesktopHost* host = nullptr;
+    host::OverlayHost* host = nullptr;
 };
 
 TEST_P(LockedLevels, UnlockedByAVideoAndPlayedFromTheSplashScreenToTheEatingTable) {
     const int level = GetParam();
     runner.launch(new game::GameApp(0));
-    host::DesktopHost::Options options;
+    host::OverlayHost::Options options;
     options.mode = host::AdMode::Video;
     options.headless = true;
-    host = &host::installDesktopHost(options);
+    host = &host::installOverlayHost(options);
     frame();
     ASSERT_EQ(screenName(), "SplashScreen");
     unlockAndChoose(level);

@@ -1,4 +1,4 @@
-// The desktop host behind the bridge: advertisement modes, the rewarded video, the parental gate.
+// The overlay host behind the bridge: advertisement modes, the rewarded video, the parental gate.
 #include "engine/scene/SceneManager.h"
 #include "game/screens/MainScreen.h"
 #include "overlayhost/OverlayHost.h"
@@ -8,15 +8,15 @@ namespace {
 
 class Desktop : public shelltest::Game {
 protected:
-    // The main menu, awake, with a desktop host in `mode` behind the bridge.
-    host::DesktopHost& start(host::AdMode mode) {
+    // The main menu, awake, with an overlay host in `mode` behind the bridge.
+    host::OverlayHost& start(host::AdMode mode) {
         launchAt(1, "MainScreen");
         runner->runFor(2.1);
-        host::DesktopHost::Options options;
+        host::OverlayHost::Options options;
         options.mode = mode;
         options.headless = true;
         options.opener = [this](const std::string& url) { opened.push_back(url); };
-        return host::installDesktopHost(options);
+        return host::installOverlayHost(options);
     }
     void touch(eng::Vec2 p) { runner->tap(p); }
     void hold(eng::Vec2 p, double seconds) {
@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(Desktop, AWatchedVideoIsRewardedOnceAfterFiveSeconds) {
-    host::DesktopHost& h = start(host::AdMode::Video);
+    host::OverlayHost& h = start(host::AdMode::Video);
     game::BridgeClass::ShowRewardedVideo();
     EXPECT_TRUE(h.videoShown());
     runner->runFor(4.9);
@@ -49,7 +49,7 @@ TEST_F(Desktop, AWatchedVideoIsRewardedOnceAfterFiveSeconds) {
 }
 
 TEST_F(Desktop, ClosingTheVideoEarlyGivesNoReward) {
-    host::DesktopHost& h = start(host::AdMode::Video);
+    host::OverlayHost& h = start(host::AdMode::Video);
     game::BridgeClass::ShowRewardedVideo();
     runner->runFor(2.0);
     touch(host::kCloseControl);
@@ -59,7 +59,7 @@ TEST_F(Desktop, ClosingTheVideoEarlyGivesNoReward) {
 }
 
 TEST_F(Desktop, OverlaysTakeTheTouchesFromTheGame) {
-    host::DesktopHost& h = start(host::AdMode::Video);
+    host::OverlayHost& h = start(host::AdMode::Video);
     auto* menu = runner->screenAs<game::MainScreen>();
     game::BridgeClass::ShowRewardedVideo();
     tapOn(menu->soundButton);
@@ -72,14 +72,14 @@ TEST_F(Desktop, OverlaysTakeTheTouchesFromTheGame) {
 
 TEST_F(Desktop, FullScreenAdvertisementsByMode) {
     {
-        host::DesktopHost& h = start(host::AdMode::Video);
+        host::OverlayHost& h = start(host::AdMode::Video);
         game::BridgeClass::ShowFullScreenAd();
         EXPECT_FALSE(h.anyOverlayShown());
         EXPECT_TRUE(runner->traceLines("overlay").empty());
         EXPECT_FALSE(runner->traceLines("host").empty());  // the request is traced by the engine
     }
     {
-        host::DesktopHost& h = start(host::AdMode::All);
+        host::OverlayHost& h = start(host::AdMode::All);
         game::BridgeClass::ShowFullScreenAd();
         EXPECT_TRUE(h.adShown());
         touch(host::kCloseControl);
@@ -91,7 +91,7 @@ TEST_F(Desktop, FullScreenAdvertisementsByMode) {
         EXPECT_FALSE(h.adShown()) << "the house card closes by itself after 5 s";
     }
     {
-        host::DesktopHost& h = start(host::AdMode::Grant);
+        host::OverlayHost& h = start(host::AdMode::Grant);
         game::BridgeClass::ShowFullScreenAd();
         game::BridgeClass::ShowRewardedVideo();
         EXPECT_FALSE(h.anyOverlayShown());
@@ -101,7 +101,7 @@ TEST_F(Desktop, FullScreenAdvertisementsByMode) {
 }
 
 TEST_F(Desktop, AWebPageOpensOnlyAfterAGrownUpHoldsTheSpot) {
-    host::DesktopHost& h = start(host::AdMode::Video);
+    host::OverlayHost& h = start(host::AdMode::Video);
     game::BridgeClass::openURL("https://example.org/apps");
     EXPECT_TRUE(h.gateShown());
     EXPECT_TRUE(opened.empty());
@@ -117,7 +117,7 @@ TEST_F(Desktop, AWebPageOpensOnlyAfterAGrownUpHoldsTheSpot) {
 }
 
 TEST_F(Desktop, AChildsTapElsewhereClosesTheGate) {
-    host::DesktopHost& h = start(host::AdMode::Video);
+    host::OverlayHost& h = start(host::AdMode::Video);
     game::BridgeClass::openURL("https://example.org/apps");
     touch(eng::Vec2(100, 100));
     EXPECT_FALSE(h.gateShown());
@@ -126,7 +126,7 @@ TEST_F(Desktop, AChildsTapElsewhereClosesTheGate) {
 }
 
 TEST_F(Desktop, OnlyHttpAndHttpsAddressesAreOpened) {
-    host::DesktopHost& h = start(host::AdMode::Video);
+    host::OverlayHost& h = start(host::AdMode::Video);
     game::BridgeClass::openURL("file:///etc/passwd");
     ASSERT_TRUE(h.gateShown());
     hold(host::kGateSpot, 3.1);
@@ -136,9 +136,9 @@ TEST_F(Desktop, OnlyHttpAndHttpsAddressesAreOpened) {
 
 TEST_F(Desktop, AHeadlessRunOnlyTracesTheAddress) {
     launchAt(1, "MainScreen");
-    host::DesktopHost::Options options;
+    host::OverlayHost::Options options;
     options.headless = true;  // no opener given: the real one, which a headless run never starts
-    host::DesktopHost& h = host::installDesktopHost(options);
+    host::OverlayHost& h = host::installOverlayHost(options);
     game::BridgeClass::openURL("https://example.org/apps");
     hold(host::kGateSpot, 3.1);
     EXPECT_FALSE(h.gateShown());
@@ -164,7 +164,7 @@ TEST(DesktopHostUrls, OpenableAddresses) {
     for (const Case& c : cases) EXPECT_EQ(host::isOpenableUrl(c.url), c.ok) << c.url;
 }
 
-TEST(DesktopHostModes, ParseAdMode) {
+TEST(OverlayHostModes, ParseAdMode) {
     host::AdMode mode = host::AdMode::Video;
     EXPECT_TRUE(host::parseAdMode("all", mode));
     EXPECT_EQ(mode, host::AdMode::All);
