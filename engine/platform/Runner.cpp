@@ -1,3 +1,4 @@
+#include "engine/base/Assets.h"
 #include "engine/platform/Runner.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+#include "engine/base/Assets.h"
 #include "engine/scene/ParticleSystem.h"
 
 #include <pugixml.hpp>

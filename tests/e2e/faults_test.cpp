@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Assets.h"
 #include "engine/base/Log.h"
-#include "engine/render/TextureCache.h"
 #include "game/shell/GameState.h"
 #include "tests/e2e/autoplay_support.h"
 #include "bot/BotProgram.h"

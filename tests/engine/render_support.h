@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Assets.h"
 #include "engine/base/Color.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"

@@ -2,6 +2,7 @@
 // the asset search path; sprites take their size from the image.
 #include <gtest/gtest.h>
 
+#include "engine/base/Assets.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"

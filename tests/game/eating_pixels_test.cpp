@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/base/Assets.h"
 #include "engine/render/ImageCodec.h"
-#include "engine/render/TextureCache.h"
 #include "tests/game/eating_fixture.h"
 
 namespace serving_test {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Assets.h"
 #include "engine/base/Ref.h"
 #include "engine/render/RenderBackends.h"
 #include "engine/render/TextureCache.h"

@@ -10,8 +10,8 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/VoiceTable.h"
+#include "engine/base/Assets.h"
 #include "engine/base/Log.h"
-#include "engine/render/TextureCache.h"
 
 namespace eng {
 

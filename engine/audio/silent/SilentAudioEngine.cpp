@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/audio/SoundLength.h"
+#include "engine/base/Assets.h"
 #include "engine/base/Log.h"
-#include "engine/render/TextureCache.h"
 
 namespace eng {
 

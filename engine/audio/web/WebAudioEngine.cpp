@@ -13,8 +13,8 @@
 #include <string>
 
 #include "engine/audio/VoiceTable.h"
+#include "engine/base/Assets.h"
 #include "engine/base/Log.h"
-#include "engine/render/TextureCache.h"
 
 // clang-format off
 EM_JS(int, pp_audio_open, (int voices), {
