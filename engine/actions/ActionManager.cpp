@@ -1,6 +1,7 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -67,7 +68,7 @@ struct ActionManager::Impl {
     }
 };
 
-ActionManager::ActionManager() : impl_(new Impl) {}
+ActionManager::ActionManager() : impl_(std::make_unique<Impl>()) {}
 
 ActionManager::~ActionManager() {
     // The actions die with the manager; their nodes may outlive it (tests resetting the engine).
@@ -77,7 +78,6 @@ ActionManager::~ActionManager() {
         a->release();
     }
     for (Action* a : impl_->graveyard) a->release();
-    delete impl_;
 }
 
 void ActionManager::setClock(uint64_t frame) { impl_->now = frame; }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace eng {
 
@@ -14,6 +15,9 @@ class ActionManager {
 public:
     ActionManager();
     ~ActionManager();
+    // It owns the actions it steps (released with it), so it is neither copied nor moved.
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
 
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
@@ -35,7 +39,7 @@ public:
 
 private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace eng

@@ -61,9 +61,9 @@ struct Scheduler::Impl {
     }
 };
 
-Scheduler::Scheduler() : impl_(new Impl) {}
+Scheduler::Scheduler() : impl_(std::make_unique<Impl>()) {}
 
-Scheduler::~Scheduler() { delete impl_; }
+Scheduler::~Scheduler() = default;
 
 void Scheduler::setClock(uint64_t frame) { impl_->now = frame; }
 
