@@ -103,7 +103,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pp_probe_meal() {
     auto* table = dynamic_cast<game::EatingView*>(runningScreen());
     eng::Renderer* renderer = eng::currentRenderer();
     if (!table || !table->biteCanvas || !renderer || renderer->isNull()) return -1;
-    const std::vector<uint8_t> px = renderer->readCanvas(*table->biteCanvas);
+    const std::vector<uint8_t> px = renderer->readCanvas(table->biteCanvas->target());
     if (px.empty()) return -1;
     int left = 0;
     for (size_t i = 3; i < px.size(); i += 4) left += px[i] > 0 ? 1 : 0;

@@ -15,7 +15,7 @@
 namespace eng {
 
 class Texture;
-class RenderCanvas;
+struct RenderTarget;
 
 struct Quad {
     Vec2 corners[4];  // bottom-left, bottom-right, top-right, top-left, in target coordinates
@@ -55,13 +55,14 @@ public:
     // Window pixels changed.
     virtual void setViewport(int pixelWidth, int pixelHeight) = 0;
 
-    // Canvases: target creation, begin/end (nested targets are not supported), clear.
-    virtual void createCanvasTarget(RenderCanvas& canvas) = 0;
-    virtual void destroyCanvasTarget(RenderCanvas& canvas) = 0;
-    virtual void beginCanvas(RenderCanvas& canvas, const Color4F* clear) = 0;
-    virtual void endCanvas(RenderCanvas& canvas) = 0;
-    // RGBA rows of a canvas, bottom row first (tests); empty for the null renderer.
-    virtual std::vector<uint8_t> readCanvas(const RenderCanvas& canvas) = 0;
+    // Offscreen targets (render canvases): creation, begin/end (nested targets are not supported),
+    // clear.
+    virtual void createCanvasTarget(RenderTarget& target) = 0;
+    virtual void destroyCanvasTarget(RenderTarget& target) = 0;
+    virtual void beginCanvas(RenderTarget& target, const Color4F* clear) = 0;
+    virtual void endCanvas(RenderTarget& target) = 0;
+    // RGBA rows of a target, bottom row first (tests); empty for the null renderer.
+    virtual std::vector<uint8_t> readCanvas(const RenderTarget& target) = 0;
     // The last frame's pixels, top row first (screenshots); empty for the null renderer.
     virtual std::vector<uint8_t> readFrame(int& width, int& height) = 0;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Color.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -31,15 +32,13 @@ public:
     void clear(Color4F color);
     bool isDrawing() const { return drawing_; }
 
-    int pixelWidth() const { return width_; }
-    int pixelHeight() const { return height_; }
+    int pixelWidth() const { return target_.width; }
+    int pixelHeight() const { return target_.height; }
     // RGBA rows, bottom row first (tests; empty with the null renderer).
     std::vector<uint8_t> readPixels() const;
 
-    // Backend handles (framebuffer and texture) and the id of the renderer that made them.
-    unsigned backendTarget = 0;
-    unsigned backendTexture = 0;
-    unsigned backendOwner = 0;
+    // The offscreen target the renderer draws into.
+    const RenderTarget& target() const { return target_; }
 
     std::string describeClass() const override { return "RenderCanvas"; }
     void draw(Renderer& renderer, const AffineTransform& transform) const override;
@@ -52,8 +51,7 @@ private:
     // Begins unless this or another canvas is already being drawn into (targets do not nest).
     bool startDrawing(const Color4F* clear);
 
-    int width_ = 0;
-    int height_ = 0;
+    RenderTarget target_;
     bool drawing_ = false;
     mutable RefPtr<Texture> texture_;  // stands for the target's texture when the canvas is drawn
 };

@@ -76,11 +76,11 @@ public:
     void beginFrame(eng::Size, eng::Color4F) override {}
     void endFrame() override {}
     void setViewport(int, int) override {}
-    void createCanvasTarget(eng::RenderCanvas&) override {}
-    void destroyCanvasTarget(eng::RenderCanvas&) override {}
-    void beginCanvas(eng::RenderCanvas&, const eng::Color4F*) override {}
-    void endCanvas(eng::RenderCanvas&) override {}
-    std::vector<uint8_t> readCanvas(const eng::RenderCanvas&) override { return {}; }
+    void createCanvasTarget(eng::RenderTarget&) override {}
+    void destroyCanvasTarget(eng::RenderTarget&) override {}
+    void beginCanvas(eng::RenderTarget&, const eng::Color4F*) override {}
+    void endCanvas(eng::RenderTarget&) override {}
+    std::vector<uint8_t> readCanvas(const eng::RenderTarget&) override { return {}; }
     std::vector<uint8_t> readFrame(int& w, int& h) override {
         w = h = 0;
         return {};

@@ -10,8 +10,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/RenderBackends.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/RenderCanvas.h"
 
 namespace eng {
 
@@ -209,18 +209,18 @@ public:
     }
 
     // ---- Canvases -------------------------------------------------------------------------------
-    void createCanvasTarget(RenderCanvas& canvas) override {
+    void createCanvasTarget(RenderTarget& target) override {
         flush();
-        if (canvas.pixelWidth() > maxTextureSize_ || canvas.pixelHeight() > maxTextureSize_) {
+        if (target.width > maxTextureSize_ || target.height > maxTextureSize_) {
             logOnce("canvas:size", "Canvas of %d x %d is larger than the GL limit of %d: it stays empty",
-                    canvas.pixelWidth(), canvas.pixelHeight(), maxTextureSize_);
+                    target.width, target.height, maxTextureSize_);
             return;
         }
         GLuint tex = 0, fbo = 0;
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         setTextureParams();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvas.pixelWidth(), canvas.pixelHeight(), 0, GL_RGBA,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, target.width, target.height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -228,8 +228,8 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            logOnce("canvas:incomplete", "Canvas of %d x %d: framebuffer incomplete", canvas.pixelWidth(),
-                    canvas.pixelHeight());
+            logOnce("canvas:incomplete", "Canvas of %d x %d: framebuffer incomplete", target.width,
+                    target.height);
         }
         // A new canvas starts fully transparent.
         glDisable(GL_SCISSOR_TEST);
@@ -237,43 +237,43 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
         applyScissor();
-        canvas.backendTarget = fbo;
-        canvas.backendTexture = tex;
-        canvas.backendOwner = id();
+        target.framebuffer = fbo;
+        target.texture = tex;
+        target.owner = id();
     }
 
-    void destroyCanvasTarget(RenderCanvas& canvas) override {
-        if (canvas.backendOwner != id()) return;
+    void destroyCanvasTarget(RenderTarget& target) override {
+        if (target.owner != id()) return;
         flush();
-        glDeleteFramebuffers(1, &canvas.backendTarget);
-        glDeleteTextures(1, &canvas.backendTexture);
-        canvas.backendTarget = 0;
-        canvas.backendTexture = 0;
-        canvas.backendOwner = 0;
+        glDeleteFramebuffers(1, &target.framebuffer);
+        glDeleteTextures(1, &target.texture);
+        target.framebuffer = 0;
+        target.texture = 0;
+        target.owner = 0;
     }
 
-    void beginCanvas(RenderCanvas& canvas, const Color4F* clear) override {
+    void beginCanvas(RenderTarget& target, const Color4F* clear) override {
         flush();
-        if (canvas.backendOwner != id()) createCanvasTarget(canvas);
-        if (canvas.backendOwner != id()) return;  // too large for this GL: nothing is drawn into it
+        if (target.owner != id()) createCanvasTarget(target);
+        if (target.owner != id()) return;  // too large for this GL: nothing is drawn into it
         canvasActive_ = true;
         GLint fbo = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
         saved_ = Saved{static_cast<GLuint>(fbo), projW_, projH_, scissors_};
         scissors_.clear();
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_FRAMEBUFFER, canvas.backendTarget);
-        glViewport(0, 0, canvas.pixelWidth(), canvas.pixelHeight());
-        targetW_ = canvas.pixelWidth();
-        targetH_ = canvas.pixelHeight();
-        setProjection(static_cast<float>(canvas.pixelWidth()), static_cast<float>(canvas.pixelHeight()));
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glViewport(0, 0, target.width, target.height);
+        targetW_ = target.width;
+        targetH_ = target.height;
+        setProjection(static_cast<float>(target.width), static_cast<float>(target.height));
         if (clear != nullptr) {
             glClearColor(clear->r * clear->a, clear->g * clear->a, clear->b * clear->a, clear->a);
             glClear(GL_COLOR_BUFFER_BIT);
         }
     }
 
-    void endCanvas(RenderCanvas&) override {
+    void endCanvas(RenderTarget&) override {
         if (!canvasActive_) return;
         canvasActive_ = false;
         flush();
@@ -286,16 +286,16 @@ public:
         applyScissor();
     }
 
-    std::vector<uint8_t> readCanvas(const RenderCanvas& canvas) override {
+    std::vector<uint8_t> readCanvas(const RenderTarget& target) override {
         std::vector<uint8_t> px;
-        if (canvas.backendOwner != id()) return px;
+        if (target.owner != id()) return px;
         flush();
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, canvas.backendTarget);
-        px.resize(static_cast<size_t>(canvas.pixelWidth()) * canvas.pixelHeight() * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        px.resize(static_cast<size_t>(target.width) * target.height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, canvas.pixelWidth(), canvas.pixelHeight(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
         return px;
     }

@@ -25,11 +25,11 @@ public:
     }
     void setViewport(int, int) override {}
 
-    void createCanvasTarget(RenderCanvas&) override {}
-    void destroyCanvasTarget(RenderCanvas&) override {}
-    void beginCanvas(RenderCanvas&, const Color4F*) override { breakBatch(); }
-    void endCanvas(RenderCanvas&) override { breakBatch(); }
-    std::vector<uint8_t> readCanvas(const RenderCanvas&) override { return {}; }
+    void createCanvasTarget(RenderTarget&) override {}
+    void destroyCanvasTarget(RenderTarget&) override {}
+    void beginCanvas(RenderTarget&, const Color4F*) override { breakBatch(); }
+    void endCanvas(RenderTarget&) override { breakBatch(); }
+    std::vector<uint8_t> readCanvas(const RenderTarget&) override { return {}; }
     std::vector<uint8_t> readFrame(int& width, int& height) override {
         width = 0;
         height = 0;
