@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/base/Numbers.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "bot/AutoplayBot.h"
 #include "bot/Monkey.h"
@@ -32,9 +33,8 @@ void BotProgram::addOptions(eng::CommandLine& commandLine) {
                          "trips to the background and window resizes (seeded by --seed; with --start CODE mostly "
                          "on that screen), then end the run",
                          [this](const std::string& v) {
-                             char* end = nullptr;
-                             const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-                             if (v.empty() || v[0] == '-' || *end != '\0' || n == 0 || n > 1000000000ull) return false;
+                             uint64_t n = 0;
+                             if (!eng::parseUnsigned(v, 1, 1000000000, n)) return false;
                              monkeyEvents_ = n;
                              return true;
                          });

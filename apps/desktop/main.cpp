@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "engine/platform/Runner.h"
 #include "game/screens/MainScreen.h"
@@ -24,22 +25,6 @@ struct GameOptions {
     bool autoplay = false;
 };
 
-bool parseInt(const std::string& text, int low, int high, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < low || v > high) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool parseFloat(const std::string& text, float low, float high, float& out) {
-    char* end = nullptr;
-    float v = std::strtof(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(v >= low && v <= high)) return false;
-    out = v;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,13 +36,13 @@ int main(int argc, char** argv) {
         cl.addValue("--start", "CODE",
                     "open on the loading screen towards scene CODE (1 menu, 2 levels, 3 table, 4 hot dog, "
                     "5 sandwich, 6 frying, 7 toaster, 8 drink) instead of the splash screen",
-                    [&](const std::string& v) { return parseInt(v, -1000000, 1000000, options.startCode); });
+                    [&](const std::string& v) { return eng::parseInteger(v, -1000000, 1000000, options.startCode); });
         cl.addValue("--level", "N", "the level being played, 1 to 4 (with --start)",
-                    [&](const std::string& v) { return parseInt(v, 1, 4, options.level); });
+                    [&](const std::string& v) { return eng::parseInteger(v, 1, 4, options.level); });
         cl.addValue("--liquid", "K", "the drink flavour, 1 to 4 (with --start)",
-                    [&](const std::string& v) { return parseInt(v, 1, 4, options.liquid); });
+                    [&](const std::string& v) { return eng::parseInteger(v, 1, 4, options.liquid); });
         cl.addValue("--fill", "P", "the glass fill in percent, 0 to 100 (with --start)",
-                    [&](const std::string& v) { return parseFloat(v, 0.0f, 100.0f, options.fill); });
+                    [&](const std::string& v) { return eng::parseReal(v, 0.0f, 100.0f, options.fill); });
         cl.addValue("--ads", "MODE", "advertisements: video (default), all or grant",
                     [&](const std::string& v) { return host::parseAdMode(v, options.ads); });
         cl.addValue("--more-apps-url", "URL", "the maker's page the main menu's more-apps control opens",

@@ -16,6 +16,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "engine/diagnostics/Script.h"
 #include "engine/platform/web/WebRunner.h"
@@ -182,9 +183,8 @@ int main() {
 
     eng::WebOptions options;
     const std::string seedText = query("seed");
-    char* end = nullptr;
-    const unsigned long long seed = std::strtoull(seedText.c_str(), &end, 10);
-    options.seed = !seedText.empty() && *end == '\0' ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+    uint64_t seed = 0;
+    options.seed = eng::parseUnsigned(seedText, 0, UINT64_MAX, seed) ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0);
 
     const std::string botLevels = query("bot");
     if (!botLevels.empty()) {

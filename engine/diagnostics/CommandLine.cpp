@@ -1,27 +1,16 @@
 #include "engine/diagnostics/CommandLine.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
+
+#include "engine/base/Numbers.h"
 
 namespace eng {
 
 namespace {
 
-bool parseUnsigned(const std::string& s, uint64_t& out) {
-    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
-
-bool parsePositiveInt(const std::string& s, int& out, int max) {
-    uint64_t v = 0;
-    if (!parseUnsigned(s, v) || v == 0 || v > static_cast<uint64_t>(max)) return false;
-    out = static_cast<int>(v);
-    return true;
-}
+bool parsePositiveInt(const std::string& s, int& out, int max) { return parseInteger(s, 1, max, out); }
 
 struct Builtin {
     const char* name;
@@ -37,7 +26,7 @@ const Builtin kBuiltins[] = {
     {"--headless", nullptr, "run without a window on the virtual clock",
      [](RunOptions& o, const std::string&) { o.headless = true; return true; }},
     {"--seed", "N", "seed of the random streams (default 1)",
-     [](RunOptions& o, const std::string& v) { return parseUnsigned(v, o.seed); }},
+     [](RunOptions& o, const std::string& v) { return parseUnsigned(v, 0, UINT64_MAX, o.seed); }},
     {"--seconds", "T", "end the run after T seconds of virtual time",
      [](RunOptions& o, const std::string& v) {
          double t = 0;
@@ -84,14 +73,7 @@ const Builtin* findBuiltin(const std::string& name) {
 
 }  // namespace
 
-bool parseSeconds(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v) || v < 0 || v > kMaxSeconds) return false;
-    out = v;
-    return true;
-}
+bool parseSeconds(const std::string& s, double& out) { return parseReal(s, 0.0, kMaxSeconds, out); }
 
 void CommandLine::addFlag(const std::string& name, const std::string& help, std::function<void()> onSet) {
     opts_.push_back({name, "", help, std::move(onSet), nullptr});

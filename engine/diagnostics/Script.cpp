@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/Numbers.h"
+#include "engine/diagnostics/CommandLine.h"
 #include "engine/diagnostics/NodeDump.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -21,23 +23,10 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-bool parseFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v) || std::fabs(v) > 1e7) return false;
-    out = static_cast<float>(v);
-    return true;
-}
+// Design points reach far outside the window only by mistake.
+bool parsePoint(const std::string& s, float& out) { return parseReal(s, -1e7f, 1e7f, out); }
 
-bool parseInt(const std::string& s, int& out, int min, int max) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (end != s.c_str() + s.size() || v < min || v > max) return false;
-    out = static_cast<int>(v);
-    return true;
-}
+bool parseInt(const std::string& s, int& out, int min, int max) { return parseInteger(s, min, max, out); }
 
 }  // namespace
 
@@ -80,8 +69,8 @@ bool Script::parse(const std::string& text, const std::string& name, Script& out
                            : cmd == "move" ? InputEvent::Kind::Move
                            : cmd == "up"   ? InputEvent::Kind::Up
                                            : InputEvent::Kind::Cancel;
-            if (w.size() != 4 || !parseInt(w[1], c.input.id, 0, 1000000) || !parseFloat(w[2], c.input.x) ||
-                !parseFloat(w[3], c.input.y))
+            if (w.size() != 4 || !parseInt(w[1], c.input.id, 0, 1000000) || !parsePoint(w[2], c.input.x) ||
+                !parsePoint(w[3], c.input.y))
                 return fail("'" + cmd + "' needs a finger id (0 or more) and a design point X Y");
         } else if (cmd == "back" || cmd == "background" || cmd == "foreground") {
             if (w.size() != 1) return fail("'" + cmd + "' takes no arguments");
@@ -126,7 +115,7 @@ std::string runningScreenName() {
     return scene->getChildren().front()->describeClass();
 }
 
-ScriptPlayer::Next ScriptPlayer::beforeFrame(Runner& runner) {
+ScriptPlayer::Next ScriptPlayer::beforeFrame(ScriptTarget& runner) {
     const auto& cmds = script_.commands();
     for (;;) {
         if (waitLeft_ > 0) {

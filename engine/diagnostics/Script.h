@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/Runner.h"
+#include "engine/input/InputEvent.h"
 
 namespace eng {
 
@@ -45,6 +45,18 @@ private:
     std::vector<ScriptCommand> commands_;
 };
 
+// What a script plays against: a runner (engine/platform/Runner.h).
+class ScriptTarget {
+public:
+    virtual ~ScriptTarget() = default;
+    // Queues input for the next frame. Touch points are converted to view pixels when delivered.
+    virtual void queueInput(const InputEvent& e) = 0;
+    virtual bool hasPendingInput() const = 0;
+    // Draws the current state and saves it as PNG; false with the null renderer or when the file
+    // cannot be written.
+    virtual bool saveScreenshot(const std::string& pngPath) = 0;
+};
+
 // Plays a script against a runner, one frame at a time.
 class ScriptPlayer {
 public:
@@ -55,7 +67,7 @@ public:
     };
     // Called before each frame: runs the commands due now (queues input, writes screenshots and
     // dumps) and says whether a frame should run.
-    Next beforeFrame(Runner& runner);
+    Next beforeFrame(ScriptTarget& runner);
     explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
     const std::string& reason() const { return reason_; }
     // A screenshot or dump that could not be written (the run goes on).

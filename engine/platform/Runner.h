@@ -8,32 +8,20 @@
 #include <string>
 
 #include "engine/diagnostics/CommandLine.h"
+#include "engine/diagnostics/Script.h"
+#include "engine/input/InputEvent.h"
 
 namespace eng {
 
 class Application;
 
-// One scripted or injected input event, in design points for touches (origin bottom left, design
-// units of the window, before any layer's scale).
-struct InputEvent {
-    enum class Kind { Down, Move, Up, Cancel, Back, Background, Foreground, Resize };
-    Kind kind;
-    int id = 0;
-    float x = 0, y = 0;  // design point; for Resize: window pixels
-};
-
-class Runner {
+// A runner is what a script plays against (queueInput, hasPendingInput, saveScreenshot: see
+// ScriptTarget) that also runs the frames.
+class Runner : public ScriptTarget {
 public:
-    virtual ~Runner() = default;
     // Runs one frame: the scene manager's frame with the input queued so far delivered in it, in
     // order; then audio, the program's per-frame hook, and drawing when rendering is on.
     virtual void step() = 0;
-    // Queues input for the next frame. Touch points are converted to view pixels when delivered.
-    virtual void queueInput(const InputEvent& e) = 0;
-    virtual bool hasPendingInput() const = 0;
-    // Draws the current state and saves it as PNG; false with the null renderer or when the file
-    // cannot be written.
-    virtual bool saveScreenshot(const std::string& pngPath) = 0;
 };
 
 // The runner in use (during runMain, or a TestRunner's), else null. Bots queue input through it.

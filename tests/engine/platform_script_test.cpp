@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/diagnostics/Script.h"
+#include "engine/platform/Runner.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
