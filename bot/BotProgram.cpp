@@ -1,8 +1,5 @@
 #include "bot/BotProgram.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +8,10 @@
 
 #include "engine/base/Numbers.h"
 #include "engine/diagnostics/CommandLine.h"
+#include "engine/platform/External.h"
 #include "bot/AutoplayBot.h"
 #include "bot/Monkey.h"
 
-extern char** environ;
 
 namespace bot {
 
@@ -105,16 +102,12 @@ bool BotProgram::writePreview(const std::string& folder, int maxFrames, std::str
     for (size_t i = 0; i < n; ++i) args.push_back(frames[i * frames.size() / n]);
     for (const char* a : {"-resize", "240x", "-layers", "Optimize"}) args.emplace_back(a);
     args.push_back(out);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0) {
+    const int status = eng::runProgram(args);
+    if (status == -1) {
         note = "ImageMagick's convert was not found";
         return false;
     }
-    int ws = 0;
-    if (waitpid(pid, &ws, 0) != pid || !WIFEXITED(ws) || WEXITSTATUS(ws) != 0) {
+    if (status != 0) {
         note = "convert failed on the frames of " + folder;
         return false;
     }

@@ -1,8 +1,5 @@
 #include "overlayhost/OverlayHost.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
 #include <vector>
 
@@ -10,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/platform/External.h"
 #include "engine/hostmethods/HostMethods.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/scene/Layer.h"
@@ -18,8 +16,6 @@
 #include "engine/scene/Sprite.h"
 #include "game/shell/BridgeClass.h"
 #include "game/shell/GameState.h"
-
-extern char** environ;
 
 namespace host {
 
@@ -45,34 +41,10 @@ std::unique_ptr<OverlayHost>& installed() {
     return host;
 }
 
-std::vector<pid_t>& openerChildren() {
-    static std::vector<pid_t> pids;
-    return pids;
-}
-
-void reapOpeners() {
-    auto& pids = openerChildren();
-    for (size_t i = 0; i < pids.size();) {
-        if (waitpid(pids[i], nullptr, WNOHANG) != 0) {
-            pids.erase(pids.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
-    }
-}
-
-// xdg-open with the address as its only argument: no shell ever sees the address.
-void spawnOpener(const std::string& url) {
-    reapOpeners();
-    std::string program = "xdg-open";
-    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
+// The platform's opener with the address as its only argument: no shell ever sees the address.
+void startOpener(const std::string& url) {
+    if (const int rc = eng::openLink(url); rc != 0)
         eng::log("overlay host: could not start xdg-open for %s (error %d)", url.c_str(), rc);
-        return;
-    }
-    openerChildren().push_back(pid);
 }
 
 bool within(eng::Vec2 p, eng::Vec2 centre) { return p.distance(centre) <= kControlRadius; }
@@ -306,7 +278,7 @@ void OverlayHost::openNow(const std::string& url) {
         return;
     }
     eng::trace(eng::TraceEvent("open").str("url", url).boolean("opened", true));
-    spawnOpener(url);
+    startOpener(url);
 }
 
 // ---- Installation -----------------------------------------------------------------------------------

@@ -49,7 +49,7 @@ public:
     struct Options {
         AdMode mode = AdMode::Video;
         bool headless = false;
-        // Opens an address; default: xdg-open through posix_spawnp (never in a headless run).
+        // Opens an address; default: the platform's eng::openLink (never in a headless run).
         std::function<void(const std::string& url)> opener;
     };
 

@@ -5,8 +5,9 @@
 #   bash tools/web.sh --serve   build, then serve it on http://127.0.0.1:8080/ (PORT=... to change)
 #   bash tools/web.sh --test    build, then play it in headless Chromium with touch emulation
 # Installs what it needs: emscripten (and chromium for --test) from Debian, playwright-core from npm
-# (no browser is downloaded). Settings: PP_WEB_BUILD (build folder, default build/web), PP_WEB_ASSETS
-# (a built asset folder to use instead of building one in build/web-assets).
+# (no browser is downloaded). The wasm is the one CMake project's `web` preset (emscripten's toolchain
+# file); its assets come from the release build's. Settings: PP_WEB_BUILD (build folder, default
+# build/web), PP_WEB_ASSETS (a built asset folder to use instead of the release build's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -35,14 +36,14 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 build=${PP_WEB_BUILD:-$root/build/web}
 assets=${PP_WEB_ASSETS:-}
 if [ -z "$assets" ]; then
-  echo "==== assets"
-  cmake -S . -B build/web-assets -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/web-assets --target assets
-  assets=$root/build/web-assets/assets
+  echo "==== assets (release build)"
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target assets
+  assets=$root/build/release/assets
 fi
 
-echo "==== wasm"
-emcmake cmake -S apps/web -B "$build" -G Ninja -DPP_WEB_ASSETS="$assets" >/dev/null
+echo "==== wasm (web preset)"
+cmake --preset web -B "$build" -DPP_WEB_ASSETS="$assets" >/dev/null
 cmake --build "$build"
 site=$build/site
 echo "site: $site ($(du -sh "$site" | cut -f1))"

@@ -1,13 +1,6 @@
 #include "apps/web/PageHost.h"
 
-#include <emscripten.h>
-
-// clang-format off
-EM_JS(void, pp_open_url, (const char* url), {
-    var w = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
-    if (w) w.opener = null;
-});
-// clang-format on
+#include "engine/platform/External.h"
 
 namespace web {
 
@@ -24,7 +17,7 @@ host::OverlayHost& installPageHost(host::AdMode mode) {
     // The host has checked the address (http or https, nothing else) and passed the gate.
     o.opener = [](const std::string& url) {
         g_lastUrl = url;
-        pp_open_url(url.c_str());
+        eng::openLink(url);
     };
     return host::installOverlayHost(o);
 }

@@ -72,12 +72,3 @@ private:
 void setActiveRunner(Runner* runner);
 
 }  // namespace eng
-
-namespace eng {
-
-// Trace plumbing shared by runMain and TestRunner: log lines become "log" events, scene changes
-// "scene" events. Returns the log sink's id (removeLogSink).
-int installTraceLogSink();
-void traceSceneChanges();
-
-}  // namespace eng

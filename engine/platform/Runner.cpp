@@ -1,4 +1,3 @@
-#include "engine/base/Assets.h"
 #include "engine/platform/Runner.h"
 
 #include <cmath>
@@ -7,74 +6,16 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
+#include "engine/diagnostics/Script.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessRunner.h"
-#include "engine/diagnostics/Script.h"
-#include "engine/diagnostics/Trace.h"
-#include "engine/diagnostics/TracingAudioEngine.h"
+#include "engine/platform/Startup.h"
 #include "engine/platform/sdl/SdlRunner.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/storage/KeyValueStore.h"
 
 namespace eng {
-
-// ---- Exit requests --------------------------------------------------------------------------------
-
-namespace {
-struct ExitRequest {
-    bool requested = false;
-    int status = 0;
-};
-ExitRequest g_exit;
-}  // namespace
-
-void requestExit(int status, const std::string& reason) {
-    if (g_exit.requested) return;
-    g_exit = {true, status};
-    trace(TraceEvent("exit").integer("status", status).str("reason", reason));
-    Trace::instance().flush();
-}
-
-bool exitRequested() { return g_exit.requested; }
-int requestedExitStatus() { return g_exit.status; }
-void resetExitRequest() { g_exit = {}; }
-
-// ---- Trace plumbing -------------------------------------------------------------------------------
-
-namespace {
-
-const char* priorityName(LogPriority p) {
-    switch (p) {
-        case LogPriority::Verbose: return "verbose";
-        case LogPriority::Debug: return "debug";
-        case LogPriority::Info: return "info";
-        case LogPriority::Warn: return "warn";
-        case LogPriority::Error: return "error";
-    }
-    return "info";
-}
-
-void traceLogLine(void*, const char* text, const char* tag, LogPriority priority, bool platform) {
-    if (!Trace::instance().isActive()) return;
-    TraceEvent e("log");
-    e.str("text", text ? text : "");
-    if (platform) e.str("tag", tag ? tag : "").str("priority", priorityName(priority));
-    trace(e);
-}
-
-}  // namespace
-
-int installTraceLogSink() { return addLogSink(&traceLogLine, nullptr); }
-
-void traceSceneChanges() {
-    SceneManager::instance().onSceneChanged = [](Scene*) {
-        trace(TraceEvent("scene").str("name", runningScreenName()));
-    };
-}
 
 // ---- runMain --------------------------------------------------------------------------------------
 
@@ -118,30 +59,16 @@ int runMain(int argc, char** argv, std::function<Application*()> makeApp, Progra
         if (ec) return refuse(program, "cannot create the --record folder " + opt.record + ": " + ec.message());
     }
 
-    // ---- Engine services.
-    if (!opt.assets.empty()) {
-        std::vector<std::string> path = assetSearchPath();
-        path.insert(path.begin(), opt.assets);
-        setAssetSearchPath(path);
-    }
-    setStore(std::make_unique<KeyValueStore>(opt.data.empty() ? KeyValueStore::defaultFolder() : opt.data));
-    seedRandom(opt.seed);
-    resetExitRequest();
-    if (!opt.trace.empty() && !Trace::instance().open(opt.trace))
-        return refuse(program, "cannot write the trace file " + opt.trace);
-    const int sink = installTraceLogSink();
-    traceSceneChanges();
-
-    // Headless runs are silent: CI machines have no sound card, and the silent backend keeps the
-    // same handles and voice lifetimes as the mixer. A window plays through SDL2_mixer when a device
-    // opens.
-    std::unique_ptr<AudioEngine> backend;
-    if (!opt.headless) {
-        backend = createMixerAudioEngine();
-        if (!backend) log("audio: no audio device could be opened; playing silently");
-    }
-    if (!backend) backend = createSilentAudioEngine();
-    setAudioEngine(std::make_unique<TracingAudioEngine>(std::move(backend)));
+    // ---- Engine services. Headless runs are silent: CI machines have no sound card, and the silent
+    // backend keeps the same handles and voice lifetimes as the mixer. A window plays through
+    // SDL2_mixer when a device opens.
+    auto openDevice = [&opt]() -> std::unique_ptr<AudioEngine> {
+        if (opt.headless) return nullptr;
+        std::unique_ptr<AudioEngine> mixer = createMixerAudioEngine();
+        if (!mixer) log("audio: no audio device could be opened; playing silently");
+        return mixer;
+    };
+    if (!startServices(opt, openDevice, error)) return refuse(program, error);
 
     if (hooks.beforeLaunch) hooks.beforeLaunch(opt);
 
@@ -250,10 +177,8 @@ int runMain(int argc, char** argv, std::function<Application*()> makeApp, Progra
             app.reset();
         }
     }
-    setAudioEngine(createSilentAudioEngine());
+    stopServices();
     shutdownSdl();
-    removeLogSink(sink);
-    Trace::instance().close();
     return status;
 }
 

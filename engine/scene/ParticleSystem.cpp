@@ -1,7 +1,5 @@
-#include "engine/base/Assets.h"
 #include "engine/scene/ParticleSystem.h"
 
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +8,10 @@
 #include <cstring>
 #include <map>
 
+#include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/plist/PropertyList.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -43,42 +43,46 @@ bool parseNumber(const char* text, double& out) {
 // Reads the top-level dict of a plist into key -> value. Values other than numbers, strings and
 // booleans (data, arrays, nested dicts) are skipped.
 bool readDict(const std::string& xml, std::map<std::string, PlistValue>& out, std::string& error) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
-    if (!parsed) {
-        error = "malformed XML at byte " + std::to_string(parsed.offset) + ": " + parsed.description();
+    std::vector<XmlNode> doc;
+    XmlError parsed;
+    if (!readXml(xml, {}, doc, parsed)) {
+        error = "malformed XML at byte " + std::to_string(parsed.offset) + ": " + parsed.description;
         return false;
     }
-    pugi::xml_node dict = doc.child("plist").child("dict");
-    if (!dict) dict = doc.child("dict");
+    const XmlNode root{XmlNode::Kind::Element, "", "", std::move(doc)};
+    const XmlNode* dict = root.child("plist") ? root.child("plist")->child("dict") : nullptr;
+    if (!dict) dict = root.child("dict");
     if (!dict) {
         error = "no <plist><dict> element";
         return false;
     }
-    for (pugi::xml_node n = dict.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        if (std::strcmp(n.name(), "key") != 0) {
-            error = std::string("<") + n.name() + "> without a <key> before it";
+    const std::vector<XmlNode>& nodes = dict->children;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const XmlNode& n = nodes[i];
+        if (n.kind != XmlNode::Kind::Element) continue;
+        if (n.name != "key") {
+            error = "<" + n.name + "> without a <key> before it";
             return false;
         }
-        const std::string key = n.text().get();
-        pugi::xml_node v = n.next_sibling();
-        while (v && v.type() != pugi::node_element) v = v.next_sibling();
-        if (!v || std::strcmp(v.name(), "key") == 0) {
+        const std::string& key = n.innerText();
+        size_t j = i + 1;
+        while (j < nodes.size() && nodes[j].kind != XmlNode::Kind::Element) ++j;
+        if (j == nodes.size() || nodes[j].name == "key") {
             error = "key \"" + key + "\" has no value";
             return false;
         }
-        n = v;
-        const std::string type = v.name();
+        i = j;
+        const XmlNode& v = nodes[j];
+        const std::string& type = v.name;
         PlistValue value;
         if (type == "real" || type == "integer") {
-            if (!parseNumber(v.text().get(), value.number)) {
-                error = "key \"" + key + "\": \"" + v.text().get() + "\" is not a number";
+            if (!parseNumber(v.innerText().c_str(), value.number)) {
+                error = "key \"" + key + "\": \"" + v.innerText() + "\" is not a number";
                 return false;
             }
         } else if (type == "string") {
             value.isString = true;
-            value.text = v.text().get();
+            value.text = v.innerText();
         } else if (type == "true" || type == "false") {
             value.number = type == "true" ? 1 : 0;
         } else {

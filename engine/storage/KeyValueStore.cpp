@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <pugixml.hpp>
 
 #include "engine/base/Log.h"
 #include "engine/diagnostics/Trace.h"
+#include "engine/plist/PropertyList.h"
 
 namespace eng {
 
@@ -111,56 +111,63 @@ bool isBlank(const char* text) {
     return true;
 }
 
-// The node itself or the first sibling after it that is not layout whitespace.
-pugi::xml_node skipBlank(pugi::xml_node n) {
-    while (n && n.type() == pugi::node_pcdata && isBlank(n.value())) n = n.next_sibling();
-    return n;
+// The index of nodes[i] or of the first node after it that is not layout whitespace.
+size_t skipBlank(const std::vector<XmlNode>& nodes, size_t i) {
+    while (i < nodes.size() && nodes[i].kind == XmlNode::Kind::Text && isBlank(nodes[i].text.c_str())) ++i;
+    return i;
 }
 
 // Reads the file's values; false (with the reason) when it is not a store file.
 bool parse(const std::string& bytes, std::map<std::string, Value>& out, std::string& reason) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result =
-        // Whitespace that is all of an element's text is kept, so a key of spaces reads back.
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                        pugi::encoding_utf8);
-    if (!result) {
-        reason = std::string(result.description()) + " at byte " + std::to_string(result.offset);
+    std::vector<XmlNode> doc;
+    XmlError error;
+    // Whitespace that is all of an element's text is kept, so a key of spaces reads back.
+    if (!readXml(bytes, {.keepLoneSpaceText = true, .utf8 = true}, doc, error)) {
+        reason = error.description + " at byte " + std::to_string(error.offset);
         return false;
     }
-    const pugi::xml_node plist = doc.document_element();
-    if (std::strcmp(plist.name(), "plist") != 0) {
+    const XmlNode* plist = nullptr;
+    for (const XmlNode& n : doc) {
+        if (n.kind != XmlNode::Kind::Element) continue;
+        plist = &n;
+        break;
+    }
+    if (!plist || plist->name != "plist") {
         reason = "no <plist> element";
         return false;
     }
-    const pugi::xml_node dict = skipBlank(plist.first_child());
-    if (std::strcmp(dict.name(), "dict") != 0 || skipBlank(dict.next_sibling())) {
+    const std::vector<XmlNode>& top = plist->children;
+    const size_t d = skipBlank(top, 0);
+    if (d == top.size() || !top[d].isElement("dict") || skipBlank(top, d + 1) != top.size()) {
         reason = "<plist> does not hold exactly one <dict>";
         return false;
     }
-    for (pugi::xml_node key = skipBlank(dict.first_child()); key; key = skipBlank(key.next_sibling())) {
-        if (key.type() != pugi::node_element || std::strcmp(key.name(), "key") != 0) {
-            reason = std::string("expected <key>, found <") + key.name() + ">";
+    const std::vector<XmlNode>& entries = top[d].children;
+    for (size_t k = skipBlank(entries, 0); k < entries.size(); k = skipBlank(entries, k + 1)) {
+        const XmlNode& key = entries[k];
+        if (!key.isElement("key")) {
+            reason = "expected <key>, found <" + key.name + ">";
             return false;
         }
-        const pugi::xml_node value = skipBlank(key.next_sibling());
-        const std::string name = key.text().get();
-        if (!value || value.type() != pugi::node_element) {
+        const size_t v = skipBlank(entries, k + 1);
+        const std::string& name = key.innerText();
+        if (v == entries.size() || entries[v].kind != XmlNode::Kind::Element) {
             reason = "key \"" + name + "\" has no value";
             return false;
         }
-        const std::string type = value.name();
+        const XmlNode& value = entries[v];
+        const std::string& type = value.name;
         float f = 0;
-        if ((type == "true" || type == "false") && !value.first_child()) {
+        if ((type == "true" || type == "false") && value.children.empty()) {
             out[name] = type == "true";
-        } else if (type == "real" && parseFloat(value.text().get(), f)) {
+        } else if (type == "real" && parseFloat(value.innerText(), f)) {
             out[name] = f;
         } else {
-            reason = "key \"" + name + "\" holds <" + type + "> \"" + value.text().get() +
+            reason = "key \"" + name + "\" holds <" + type + "> \"" + value.innerText() +
                      "\" instead of <true/>, <false/> or a number in <real>";
             return false;
         }
-        key = value;
+        k = v;
     }
     return true;
 }

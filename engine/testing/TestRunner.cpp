@@ -10,6 +10,7 @@
 #include "engine/base/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessRunner.h"
+#include "engine/platform/Startup.h"
 #include "engine/hostmethods/HostMethods.h"
 #include "engine/diagnostics/NodeDump.h"
 #include "engine/diagnostics/Script.h"

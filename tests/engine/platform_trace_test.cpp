@@ -9,6 +9,7 @@
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FrameRunner.h"
+#include "engine/platform/Startup.h"
 #include "engine/hostmethods/HostMethods.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/diagnostics/TracingAudioEngine.h"

@@ -1,4 +1,4 @@
-// The browser build reads plists with the small reader of web/xml instead of the desktop's XML
+// The browser build reads plists with the engine's own small reader (engine/plist/own) instead of the desktop's XML
 // library. Both read the same inputs here, and must agree on success and on the tree they build.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/plist/XmlReader.h"
+#include "asset_plists.h"
+#include "engine/plist/own/XmlReader.h"
 
 namespace {
 
@@ -90,23 +91,18 @@ TEST(WebXmlReader, AgreesWithTheDesktopReader) {
 }
 
 TEST(WebXmlReader, ReadsTheGamesParticleFilesAsTheDesktopDoes) {
-    int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(PP_SOURCE_DIR "/assets")) {
-        if (entry.path().extension() != ".plist") continue;
-        SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
+    const auto files = assetPlists();
+    for (const auto& [path, bytes] : files) {
+        SCOPED_TRACE(path);
         pugi::xml_document desktop;
         webxml::xml_document web;
         bool desktopOk = false, webOk = false;
-        const std::string expected = read(desktop, bytes.str(), pugi::parse_default, desktopOk);
+        const std::string expected = read(desktop, bytes, pugi::parse_default, desktopOk);
         EXPECT_TRUE(desktopOk);
-        EXPECT_EQ(read(web, bytes.str(), webxml::parse_default, webOk), expected);
+        EXPECT_EQ(read(web, bytes, webxml::parse_default, webOk), expected);
         EXPECT_TRUE(webOk);
-        ++files;
     }
-    EXPECT_GT(files, 0) << "no particle files found under assets/";
+    EXPECT_FALSE(files.empty()) << "no particle files found under assets/";
 }
 
 TEST(WebXmlReader, FailedLoadLeavesAnEmptyDocumentAndNamesTheByte) {

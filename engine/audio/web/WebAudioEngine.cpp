@@ -2,8 +2,6 @@
 // by path, and one entry per voice slot (source, gain and panner nodes). Voice i of the voice table
 // is entry i, so a handle's slot names its entry and the generation tells whether it still plays
 // that handle's effect.
-#ifdef __EMSCRIPTEN__
-
 #include "engine/audio/web/WebAudioEngine.h"
 
 #include <emscripten.h>
@@ -249,4 +247,3 @@ std::unique_ptr<AudioEngine> createWebAudioEngine() {
 
 }  // namespace eng
 
-#endif  // __EMSCRIPTEN__

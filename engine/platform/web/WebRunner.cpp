@@ -1,5 +1,3 @@
-#ifdef __EMSCRIPTEN__
-
 #include "engine/platform/web/WebRunner.h"
 
 #include <emscripten.h>
@@ -13,8 +11,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/web/WebAudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
+#include "engine/diagnostics/CommandLine.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Startup.h"
 #include "engine/render/RenderBackends.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -315,14 +314,15 @@ void stop(int status, const std::string& why) {
 }
 
 bool start(WebProgram& p) {
-    setStore(std::make_unique<KeyValueStore>(p.options.dataFolder));
-    seedRandom(p.options.seed);
-    resetExitRequest();
-    std::unique_ptr<AudioEngine> sound = createWebAudioEngine();
-    setAudioEngine(sound ? std::move(sound) : createSilentAudioEngine());
     RunOptions run;
     run.seed = p.options.seed;
     run.data = p.options.dataFolder;
+    run.trace = p.options.trace;
+    std::string error;
+    if (!startServices(run, [] { return createWebAudioEngine(); }, error)) {
+        stop(1, error);
+        return false;
+    }
     if (p.hooks.beforeLaunch) p.hooks.beforeLaunch(run);
     p.app.reset(p.makeApp ? p.makeApp() : nullptr);
     if (!p.app) {
@@ -330,7 +330,6 @@ bool start(WebProgram& p) {
         return false;
     }
     p.app->initContextAttributes();
-    std::string error;
     p.runner = WebRunner::create(*p.app, p.options.canvas, error);
     if (!p.runner) {
         stop(1, error);
@@ -403,4 +402,3 @@ EMSCRIPTEN_KEEPALIVE const char* pp_relay_touches() {
 
 }  // extern "C"
 
-#endif  // __EMSCRIPTEN__

@@ -1,4 +1,4 @@
-// The browser runner (web build only): the page's canvas with a WebGL (GL ES 2) context, input from
+// The browser runner: the page's canvas with a WebGL (GL ES 2) context, input from
 // emscripten's HTML5 events, and frames driven by the browser's animation frames at a real-time
 // clock that still runs whole 60 Hz frames (like the desktop window: at most kMaxFramesPerRefresh a
 // refresh, stalls dropped).
@@ -93,10 +93,12 @@ struct WebOptions {
     std::string canvas = "#canvas";
     std::string dataFolder = "/data";  // mounted on IndexedDB
     uint64_t seed = 1;
+    std::string trace;  // a trace file in the page's file system ("": none)
 };
 
-// The whole program in the page: mounts the data folder, and once its contents are read in opens
-// the store, Web Audio (silence without it), the runner and the application, and runs frames from
+// The whole program in the page: mounts the data folder, and once its contents are read in starts
+// the engine's services as every runner does (startServices: the store, the trace and its log sink,
+// Web Audio behind the tracing audio engine, silence without it), then the runner and the application, and runs frames from
 // the browser's animation frames. Returns at once; the page keeps the program running. Problems
 // that stop the start (no WebGL) are logged and shown by the page.
 void runWebMain(std::function<Application*()> makeApp, ProgramHooks hooks, WebOptions options);

@@ -1,7 +1,7 @@
 // A small, read-only XML reader for builds where no XML library can be built (the browser build).
-// It offers the reading calls the engine makes on a document (load a buffer, walk elements and text)
-// under the same names as the desktop build's library, so the engine's plist readers compile
-// unchanged; web/compat/pugixml.hpp maps the library's namespace onto this one.
+// Its calls (load a buffer, walk elements and text) have the names of the desktop's XML library, so
+// tests can read a document with both and compare; OwnReader.cpp turns its tree into the engine's
+// XmlNode (PropertyList.h).
 //
 // What it reads: the XML declaration, processing instructions, comments, a DOCTYPE without an
 // internal subset, elements with attributes (their values are checked for quoting and dropped), text

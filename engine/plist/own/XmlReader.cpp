@@ -1,4 +1,4 @@
-#include "engine/plist/XmlReader.h"
+#include "engine/plist/own/XmlReader.h"
 
 #include <cstdint>
 #include <cstring>
