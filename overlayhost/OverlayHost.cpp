@@ -1,10 +1,12 @@
 #include "overlayhost/OverlayHost.h"
 
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/External.h"
@@ -24,7 +26,15 @@ namespace {
 constexpr eng::Color4B kDim{20, 16, 28, 215};
 constexpr eng::Vec2 kPanel{384.0f, 560.0f};
 constexpr eng::Vec2 kVideoBar{384.0f, 240.0f};
-constexpr eng::Vec2 kGateBar{384.0f, 422.0f};
+// The gate's card: the number's words, the answer slots, then the keypad.
+constexpr float kGateWordsY = 748.0f;
+constexpr float kGateWordGap = 192.0f;
+constexpr float kGateSlotsY = 672.0f;
+constexpr float kGateSlotGap = 75.0f;
+constexpr float kGateKeyColumnGap = 135.0f;
+constexpr float kGateKeyTopY = 584.0f;
+constexpr float kGateKeyRowGap = 104.0f;
+constexpr int kGateSlotTag = 80;  // + slot index
 constexpr int kProgressTag = 71;
 
 // Overlay art (SVG sources under assets/images/host/).
@@ -34,7 +44,10 @@ const char* const kImgClose = "Host_Close.png";
 const char* const kImgBar = "Host_Bar.png";
 const char* const kImgBarBack = "Host_BarBack.png";
 const char* const kImgGate = "Host_Gate.png";
-const char* const kImgGateSpot = "Host_GateSpot.png";
+const char* const kImgGateSlot = "Host_GateSlot.png";
+const char* const kImgGateSlotFull = "Host_GateSlotFull.png";
+std::string keyImage(int digit) { return "Host_Key_" + std::to_string(digit) + ".png"; }
+std::string wordImage(int digit) { return "Host_Word_" + std::to_string(digit) + ".png"; }
 
 std::unique_ptr<OverlayHost>& installed() {
     static std::unique_ptr<OverlayHost> host;
@@ -53,7 +66,7 @@ bool within(eng::Vec2 p, eng::Vec2 centre) { return p.distance(centre) <= kContr
 // round in the stretched window; their positions stay the fixed design points.
 constexpr float kSqueeze = 0.8f;
 
-eng::Sprite* addSprite(eng::Node* parent, const char* file, eng::Vec2 position) {
+eng::Sprite* addSprite(eng::Node* parent, const std::string& file, eng::Vec2 position) {
     eng::Sprite* sprite = eng::Sprite::create(file);
     sprite->setPosition(position);
     sprite->setScaleY(kSqueeze);
@@ -74,7 +87,22 @@ eng::ProgressBar* addBar(eng::Node* parent, eng::Vec2 position) {
     return bar;
 }
 
+// The key under `p`, or -1.
+int gateKeyAt(eng::Vec2 p) {
+    for (int d = 0; d <= 9; ++d) {
+        eng::Vec2 c = gateKeyPoint(d);
+        if (std::fabs(p.x - c.x) <= kGateKeyHalf.width && std::fabs(p.y - c.y) <= kGateKeyHalf.height) return d;
+    }
+    return -1;
+}
+
 }  // namespace
+
+eng::Vec2 gateKeyPoint(int digit) {
+    int row = digit == 0 ? 3 : (digit - 1) / 3;
+    int column = digit == 0 ? 1 : (digit - 1) % 3;
+    return {384.0f + kGateKeyColumnGap * static_cast<float>(column - 1), kGateKeyTopY - kGateKeyRowGap * static_cast<float>(row)};
+}
 
 bool parseAdMode(const std::string& text, AdMode& out) {
     if (text == "video") {
@@ -115,6 +143,7 @@ struct OverlayHost::Overlay {
     std::function<void(eng::Vec2)> onDown;
     std::function<void(eng::Vec2)> onMove;
     std::function<void(eng::Vec2)> onUp;
+    std::function<void()> onBack;
 };
 
 OverlayHost::OverlayHost(Options options) : options_(std::move(options)) {}
@@ -151,8 +180,21 @@ void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string&
         if (auto o = weak.lock(); o && o->onUp) o->onUp(t->getLocation());
     };
     listener->onTouchCancelled = listener->onTouchEnded;
+    // The back key is the overlay's: the host layer is offered keys before the screen, and the
+    // overlay stops both the press and the release there, whatever it does with them.
+    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyPressed = [](eng::KeyCode key, eng::Event* event) {
+        if (key == eng::KeyCode::Back) event->stopPropagation();
+    };
+    keys->onKeyReleased = [weak](eng::KeyCode key, eng::Event* event) {
+        if (key != eng::KeyCode::Back) return;
+        event->stopPropagation();
+        if (auto o = weak.lock(); o && o->onBack) o->onBack();
+    };
     eng::SceneManager::instance().hostLayer()->addChild(root);
-    eng::SceneManager::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(listener, root);
+    eng::EventDispatcher& dispatcher = eng::SceneManager::instance().eventDispatcher();
+    dispatcher.addEventListenerWithSceneGraphPriority(listener, root);
+    dispatcher.addEventListenerWithSceneGraphPriority(keys, root);
     eng::trace(eng::TraceEvent("overlay").str("kind", kind).boolean("shown", true));
 }
 
@@ -211,6 +253,7 @@ void OverlayHost::buildVideo() {
     video_->onDown = [this](eng::Vec2 p) {
         if (within(p, kCloseControl)) closeOverlay(video_, "video");  // early close: no reward
     };
+    video_->onBack = [this] { closeOverlay(video_, "video"); };
     showOverlay(video_, "video");
 }
 
@@ -219,42 +262,80 @@ void OverlayHost::buildAd() {
     ad_->root = eng::ColorLayer::create(kDim);
     eng::Layer* root = ad_->root.get();
     addSprite(root, kImgAdCard, kPanel);
-    addSprite(root, kImgClose, kCloseControl);
+    // The close control appears, and answers, only once the card may be closed.
+    eng::Sprite* close = addSprite(root, kImgClose, kCloseControl);
+    close->setVisible(false);
+    close->runAction(eng::Sequence::create(eng::DelayTime::create(kAdClosableAfterSeconds),
+                                           eng::CallFunc::create([close] { close->setVisible(true); })));
     root->runAction(eng::Sequence::create(eng::DelayTime::create(kAdSeconds),
                                           eng::CallFunc::create([this] { closeOverlay(ad_, "ad"); })));
-    ad_->onDown = [this](eng::Vec2 p) {
-        if (within(p, kCloseControl)) closeOverlay(ad_, "ad");
+    ad_->onDown = [this, close](eng::Vec2 p) {
+        if (close->isVisible() && within(p, kCloseControl)) closeOverlay(ad_, "ad");
+    };
+    ad_->onBack = [this, close] {
+        if (close->isVisible()) closeOverlay(ad_, "ad");
     };
     showOverlay(ad_, "ad");
 }
 
 void OverlayHost::buildGate(const std::string& url) {
     gateUrl_ = url;
+    gateTyped_.clear();
+    gateWrong_ = 0;
+    // A number from 100 to 999 of the host's own stream (the game's random draws stay as they are).
+    eng::Random numbers(0x9e3779b97f4a7c15ull ^ ++gateQuestions_);
+    gateAnswer_ = std::to_string(100 + numbers.next() % 900);
     gate_ = std::make_shared<Overlay>();
     gate_->root = eng::ColorLayer::create(kDim);
     eng::Layer* root = gate_->root.get();
-    addSprite(root, kImgGate, kPanel);
-    addSprite(root, kImgGateSpot, kGateSpot);
-    eng::ProgressBar* bar = addBar(root, kGateBar);
-    auto stopHold = [bar] {
-        bar->stopAllActions();
-        bar->setPercentage(0);
-    };
-    gate_->onDown = [this, bar](eng::Vec2 p) {
-        if (!within(p, kGateSpot)) {
+    addSprite(root, kImgGate, eng::Vec2(kGateCard.midX(), kGateCard.midY()));
+    for (int i = 0; i < kGateDigits; ++i) {
+        float offset = static_cast<float>(i - 1);
+        addSprite(root, wordImage(gateAnswer_[i] - '0'), eng::Vec2(384.0f + kGateWordGap * offset, kGateWordsY));
+        addSprite(root, kImgGateSlot, eng::Vec2(384.0f + kGateSlotGap * offset, kGateSlotsY))->setTag(kGateSlotTag + i);
+    }
+    for (int d = 0; d <= 9; ++d) addSprite(root, keyImage(d), gateKeyPoint(d));
+    // A key answers a tap that begins and ends on it; a touch outside the card closes the gate.
+    auto pressed = std::make_shared<int>(-1);
+    gate_->onDown = [this, pressed](eng::Vec2 p) {
+        if (!kGateCard.containsPoint(p)) {
             closeOverlay(gate_, "gate");  // a child's tap elsewhere: nothing opens
             return;
         }
-        bar->stopAllActions();
-        bar->runAction(eng::Sequence::create(eng::ProgressFromTo::create(kGateHoldSeconds, 0, 100),
-                                             eng::CallFunc::create([this] { gatePassed(); })));
+        *pressed = gateKeyAt(p);
     };
-    gate_->onMove = [stopHold](eng::Vec2 p) {
-        if (!within(p, kGateSpot)) stopHold();
+    gate_->onUp = [this, pressed](eng::Vec2 p) {
+        int key = *pressed;
+        *pressed = -1;
+        if (key >= 0 && gateKeyAt(p) == key) gateKey(key);
     };
-    gate_->onUp = [stopHold](eng::Vec2) { stopHold(); };
+    gate_->onBack = [this] { closeOverlay(gate_, "gate"); };
     showOverlay(gate_, "gate");
 }
+
+void OverlayHost::gateKey(int digit) {
+    eng::Node* root = gate_->root.get();
+    gateTyped_.push_back(static_cast<char>('0' + digit));
+    size_t typed = gateTyped_.size();
+    if (auto* slot = dynamic_cast<eng::Sprite*>(root->getChildByTag(kGateSlotTag + static_cast<int>(typed) - 1)))
+        slot->setTexture(kImgGateSlotFull);
+    if (typed < static_cast<size_t>(kGateDigits)) return;
+    if (gateTyped_ == gateAnswer_) {
+        gatePassed();
+        return;
+    }
+    eng::trace(eng::TraceEvent("gate").boolean("answered", false).integer("wrong", gateWrong_ + 1));
+    if (++gateWrong_ >= kGateTries) {
+        closeOverlay(gate_, "gate");
+        return;
+    }
+    gateTyped_.clear();
+    for (int i = 0; i < kGateDigits; ++i) {
+        if (auto* slot = dynamic_cast<eng::Sprite*>(root->getChildByTag(kGateSlotTag + i))) slot->setTexture(kImgGateSlot);
+    }
+}
+
+std::string OverlayHost::gateAnswerForTests() const { return gateShown() ? gateAnswer_ : std::string(); }
 
 void OverlayHost::gatePassed() {
     std::string url = gateUrl_;

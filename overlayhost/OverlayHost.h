@@ -6,14 +6,20 @@
 //   video (default)  no full-screen advertisement (the request is only traced); a rewarded video is
 //                    an overlay with a 5 s progress bar, after which getAdScaleRatio reports the
 //                    reward once; its close control ends it early without a reward.
-//   all              as video, and the full-screen advertisement is a labelled house card with a
-//                    close control; it closes by itself after 5 s. No network.
+//   all              as video, and the full-screen advertisement is a labelled house card whose
+//                    close control answers after 2 s; it closes by itself after 5 s. No network.
 //   grant            nothing is shown; a rewarded video is rewarded at once.
-// Opening a web page needs a grown-up: a parental gate asks to hold a marked spot for 3 s (a touch
-// elsewhere closes it); only http and https addresses are opened, by the platform's opener (no
-// shell). A headless run never starts the opener and only traces the address.
+// Opening a web page needs a grown-up: a parental gate spells a three-digit number in words, to be
+// typed on a keypad of ten digits (three wrong answers or a touch outside the card close it); only
+// http and https addresses are opened, by the platform's opener (no shell). A headless run never
+// starts the opener and only traces the address.
+//
+// While an overlay shows, the device back key is its own and never reaches the screen under it: it
+// closes the video without a reward, the house card once its close control answers (before that it
+// is kept), and the gate. Going to the background pauses the overlays' clocks with the game's.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,11 +41,20 @@ bool parseAdMode(const std::string& text, AdMode& out);
 // Fixed design points of the overlay controls (origin bottom left, the host layer is not squeezed),
 // so scripts can reach them. The README lists them.
 inline constexpr eng::Vec2 kCloseControl{688.0f, 944.0f};  // video and advertisement close control
-inline constexpr eng::Vec2 kGateSpot{384.0f, 512.0f};      // the spot a grown-up holds for 3 s
-inline constexpr float kControlRadius = 56.0f;             // touch radius of both
+inline constexpr float kControlRadius = 56.0f;             // its touch radius
 inline constexpr double kVideoSeconds = 5.0;
 inline constexpr double kAdSeconds = 5.0;
-inline constexpr double kGateHoldSeconds = 3.0;
+inline constexpr double kAdClosableAfterSeconds = 2.0;  // the house card's close control and back key
+
+// The parental gate: a card (the rectangle below) with the number's words, three answer slots and a
+// keypad. A touch outside the card closes the gate; inside it, only the keys answer, each on a tap
+// that begins and ends on it.
+inline constexpr int kGateDigits = 3;
+inline constexpr int kGateTries = 3;
+inline constexpr eng::Rect kGateCard{54.0f, 180.0f, 660.0f, 720.0f};  // x, y, width, height
+inline constexpr eng::Size kGateKeyHalf{62.0f, 50.0f};                 // a key's half width and height
+// Centre of the key of `digit` (0 to 9): 1 2 3 / 4 5 6 / 7 8 9 / 0.
+eng::Vec2 gateKeyPoint(int digit);
 
 // Whether an address may be opened: http:// or https:// with a host, no spaces or control characters.
 bool isOpenableUrl(const std::string& url);
@@ -68,6 +83,8 @@ public:
     bool adShown() const;
     bool gateShown() const;
     bool anyOverlayShown() const { return videoShown() || adShown() || gateShown(); }
+    // The number the shown gate asks for ("" without a gate): for tests that pass it on purpose.
+    std::string gateAnswerForTests() const;
     const Options& options() const { return options_; }
 
 private:
@@ -78,12 +95,16 @@ private:
     void buildVideo();
     void buildAd();
     void buildGate(const std::string& url);
+    void gateKey(int digit);
     void gatePassed();
     void openNow(const std::string& url);
 
     Options options_;
     bool rewardPending_ = false;
     std::string gateUrl_;
+    std::string gateAnswer_, gateTyped_;
+    int gateWrong_ = 0;
+    uint64_t gateQuestions_ = 0;  // gates shown: each asks another number
     std::shared_ptr<Overlay> video_, ad_, gate_;
 };
 

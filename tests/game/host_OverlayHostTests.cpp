@@ -1,5 +1,10 @@
 // The overlay host behind the bridge: advertisement modes, the rewarded video, the parental gate.
+#include <functional>
+#include <set>
+
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/MainScreen.h"
 #include "overlayhost/OverlayHost.h"
 #include "shell_Support.h"
@@ -19,11 +24,12 @@ protected:
         return host::installOverlayHost(options);
     }
     void touch(eng::Vec2 p) { runner->tap(p); }
-    void hold(eng::Vec2 p, double seconds) {
-        runner->down(0, p);
-        runner->runFor(seconds);
-        runner->up(0, p);
-        runner->step();
+    // Taps the gate's keys of `digits`.
+    void type(const std::string& digits) {
+        for (char d : digits) {
+            touch(host::gateKeyPoint(d - '0'));
+            runner->step();
+        }
     }
     std::vector<std::string> opened;
 };
@@ -82,6 +88,10 @@ TEST_F(Desktop, FullScreenAdvertisementsByMode) {
         host::OverlayHost& h = start(host::AdMode::All);
         game::BridgeClass::ShowFullScreenAd();
         EXPECT_TRUE(h.adShown());
+        runner->runFor(1.9);
+        touch(host::kCloseControl);
+        EXPECT_TRUE(h.adShown()) << "the close control answers after 2 s";
+        runner->runFor(0.2);
         touch(host::kCloseControl);
         EXPECT_FALSE(h.adShown());
         game::BridgeClass::ShowFullScreenAd();
@@ -100,27 +110,73 @@ TEST_F(Desktop, FullScreenAdvertisementsByMode) {
     }
 }
 
-TEST_F(Desktop, AWebPageOpensOnlyAfterAGrownUpHoldsTheSpot) {
+TEST_F(Desktop, AWebPageOpensOnlyAfterAGrownUpTypesTheNumber) {
     host::OverlayHost& h = start(host::AdMode::Video);
     game::BridgeClass::openURL("https://example.org/apps");
     EXPECT_TRUE(h.gateShown());
-    EXPECT_TRUE(opened.empty());
+    std::string answer = h.gateAnswerForTests();
+    ASSERT_EQ(answer.size(), 3u);
+    EXPECT_GE(answer[0], '1') << "a number of three digits";
 
-    hold(host::kGateSpot, 2.5);  // let go too early
+    type(answer.substr(0, 2));
     EXPECT_TRUE(h.gateShown());
     EXPECT_TRUE(opened.empty());
-
-    hold(host::kGateSpot, 3.1);
+    type(answer.substr(2));
     EXPECT_FALSE(h.gateShown());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "https://example.org/apps");
 }
 
-TEST_F(Desktop, AChildsTapElsewhereClosesTheGate) {
+TEST_F(Desktop, ThreeWrongAnswersCloseTheGateAndTheFourthNumberIsAnother) {
     host::OverlayHost& h = start(host::AdMode::Video);
     game::BridgeClass::openURL("https://example.org/apps");
-    touch(eng::Vec2(100, 100));
+    std::string answer = h.gateAnswerForTests();
+    std::string wrong = answer;
+    wrong[2] = static_cast<char>('0' + (wrong[2] - '0' + 1) % 10);
+    type(wrong);
+    type(wrong);
+    EXPECT_TRUE(h.gateShown()) << "two wrong answers: a third try";
+    EXPECT_EQ(h.gateAnswerForTests(), answer) << "the same number while the gate shows";
+    type(wrong);
     EXPECT_FALSE(h.gateShown());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(runner->traceLines("gate").size(), 3u);
+
+    // Every showing asks its own number; the right one still opens after wrong tries.
+    std::set<std::string> asked{answer};
+    for (int i = 0; i < 5; ++i) {
+        game::BridgeClass::openURL("https://example.org/apps");
+        asked.insert(h.gateAnswerForTests());
+        type(wrong);
+        type(h.gateAnswerForTests());
+        EXPECT_FALSE(h.gateShown());
+    }
+    EXPECT_GE(asked.size(), 5u);
+    EXPECT_EQ(opened.size(), 5u);
+}
+
+TEST_F(Desktop, OnlyATapThatBeginsAndEndsOnAKeyTypesIt) {
+    host::OverlayHost& h = start(host::AdMode::Video);
+    game::BridgeClass::openURL("https://example.org/apps");
+    std::string answer = h.gateAnswerForTests();
+    // Holding a key for a long time, sliding between keys, a touch on the card between keys: nothing.
+    runner->down(0, host::gateKeyPoint(answer[0] - '0'));
+    runner->runFor(10.0);
+    runner->move(0, host::gateKeyPoint(answer[1] - '0'));
+    runner->up(0, host::gateKeyPoint(answer[1] - '0'));
+    touch(eng::Vec2(384, 860));  // the card's title
+    type(answer);
+    EXPECT_FALSE(h.gateShown()) << "the answer typed after the stray touches still counts from zero";
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(Desktop, AChildsTapOutsideTheCardClosesTheGate) {
+    host::OverlayHost& h = start(host::AdMode::Video);
+    for (eng::Vec2 p : {eng::Vec2(20, 100), eng::Vec2(384, 960), eng::Vec2(740, 500)}) {
+        game::BridgeClass::openURL("https://example.org/apps");
+        touch(p);
+        EXPECT_FALSE(h.gateShown()) << p.x << "," << p.y;
+    }
     runner->runFor(4.0);
     EXPECT_TRUE(opened.empty());
 }
@@ -129,7 +185,7 @@ TEST_F(Desktop, OnlyHttpAndHttpsAddressesAreOpened) {
     host::OverlayHost& h = start(host::AdMode::Video);
     game::BridgeClass::openURL("file:///etc/passwd");
     ASSERT_TRUE(h.gateShown());
-    hold(host::kGateSpot, 3.1);
+    type(h.gateAnswerForTests());
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(runner->traceLines("open").size(), 1u);
 }
@@ -140,12 +196,98 @@ TEST_F(Desktop, AHeadlessRunOnlyTracesTheAddress) {
     options.headless = true;  // no opener given: the real one, which a headless run never starts
     host::OverlayHost& h = host::installOverlayHost(options);
     game::BridgeClass::openURL("https://example.org/apps");
-    hold(host::kGateSpot, 3.1);
+    type(h.gateAnswerForTests());
     EXPECT_FALSE(h.gateShown());
     auto lines = runner->traceLines("open");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("https://example.org/apps"), std::string::npos);
     EXPECT_NE(lines[0].find("\"opened\":false"), std::string::npos);
+}
+
+// The back key while an overlay shows: what it does to the overlay, and that the menu under it
+// never sees it (no exit popup, no advertisement request, no scene change).
+TEST_F(Desktop, TheBackKeyBelongsToTheOverlayOnTop) {
+    struct Case {
+        const char* name;
+        host::AdMode mode;
+        std::function<void()> show;
+        double after;        // seconds between showing and the back key
+        bool stillShown;     // after the back key
+    };
+    const Case cases[] = {
+        {"video", host::AdMode::Video, [] { game::BridgeClass::ShowRewardedVideo(); }, 1.0, false},
+        {"house card before it may close", host::AdMode::All, [] { game::BridgeClass::ShowFullScreenAd(); }, 1.0, true},
+        {"house card once it may close", host::AdMode::All, [] { game::BridgeClass::ShowFullScreenAd(); }, 2.1, false},
+        {"gate", host::AdMode::Video, [] { game::BridgeClass::openURL("https://example.org"); }, 1.0, false},
+        {"gate over the menu with every advertisement", host::AdMode::All,
+         [] { game::BridgeClass::openURL("https://example.org"); }, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::OverlayHost& h = start(c.mode);
+        auto* menu = runner->screenAs<game::MainScreen>();
+        int backToggle = menu->backToggle;
+        size_t hostCalls = runner->traceLines("host").size();
+        c.show();
+        ASSERT_TRUE(h.anyOverlayShown());
+        runner->runFor(c.after);
+        runner->back();
+        runner->step();
+        EXPECT_EQ(h.anyOverlayShown(), c.stillShown);
+        runner->back();  // a second one: to the overlay while it shows, else to the menu as usual
+        runner->step();
+        runner->runFor(0.5);
+        EXPECT_EQ(screenName(), "MainScreen");
+        if (c.stillShown) {
+            EXPECT_EQ(menu->backToggle, backToggle) << "the menu saw no back key";
+            EXPECT_EQ(runner->traceLines("host").size(), hostCalls + 1) << "only the call that showed it";
+        }
+        EXPECT_FALSE(game::BridgeClass::checkVideoLoaded()) << "no reward";
+    }
+}
+
+TEST_F(Desktop, TheVideosClockStopsInTheBackground) {
+    host::OverlayHost& h = start(host::AdMode::Video);
+    game::BridgeClass::ShowRewardedVideo();
+    runner->runFor(3.0);
+    runner->background();
+    runner->runFor(30.0);
+    EXPECT_TRUE(h.videoShown());
+    runner->foreground();
+    runner->runFor(1.9);
+    EXPECT_TRUE(h.videoShown()) << "3 s seen before, 1.9 s after";
+    EXPECT_FALSE(game::BridgeClass::checkVideoLoaded());
+    runner->runFor(0.2);
+    EXPECT_FALSE(h.videoShown());
+    EXPECT_TRUE(game::BridgeClass::checkVideoLoaded());
+}
+
+// A video left by the back key gives nothing; watching the next one to its end opens the level.
+TEST_F(Desktop, ARewardEarnedAfterAnEarlyBackKeyIsCollected) {
+    launch(2);
+    game::whichLevel = 3;
+    ASSERT_TRUE(runner->runUntilScene("LevelScreen", 10.0));
+    runner->step();
+    host::OverlayHost::Options options;
+    options.headless = true;
+    host::OverlayHost& h = host::installOverlayHost(options);
+    auto* levels = runner->screenAs<game::LevelScreen>();
+    tapOn(levels->levelBoards[2].get());
+    ASSERT_TRUE(h.videoShown());
+    runner->runFor(1.0);
+    runner->back();
+    runner->step();
+    EXPECT_FALSE(h.videoShown());
+    runner->runFor(6.0);
+    EXPECT_EQ(screenName(), "LevelScreen") << "the back key never reached level selection";
+    EXPECT_FALSE(eng::store().getBool("isLevel3_Open"));
+
+    tapOn(levels->levelBoards[2].get());
+    ASSERT_TRUE(h.videoShown());
+    runner->runFor(5.2);
+    EXPECT_FALSE(h.videoShown());
+    EXPECT_TRUE(eng::store().getBool("isLevel3_Open"));
+    EXPECT_EQ(levels->videoBadges[2]->getOpacity(), 0);
 }
 
 TEST(DesktopHostUrls, OpenableAddresses) {
