@@ -295,14 +295,12 @@ void OverlayHost::buildGate(const std::string& url) {
         addSprite(root, kImgGateSlot, eng::Vec2(384.0f + kGateSlotGap * offset, kGateSlotsY))->setTag(kGateSlotTag + i);
     }
     for (int d = 0; d <= 9; ++d) addSprite(root, keyImage(d), gateKeyPoint(d));
-    // A key answers a tap that begins and ends on it; a touch outside the card closes the gate.
+    // A key answers a tap that begins and ends on it; a touch anywhere else closes the gate. So a
+    // random tapper must hit three keys in a row, about one chance in 250,000 of the screen's area.
     auto pressed = std::make_shared<int>(-1);
     gate_->onDown = [this, pressed](eng::Vec2 p) {
-        if (!kGateCard.containsPoint(p)) {
-            closeOverlay(gate_, "gate");  // a child's tap elsewhere: nothing opens
-            return;
-        }
         *pressed = gateKeyAt(p);
+        if (*pressed < 0) closeOverlay(gate_, "gate");  // a child's tap elsewhere: nothing opens
     };
     gate_->onUp = [this, pressed](eng::Vec2 p) {
         int key = *pressed;

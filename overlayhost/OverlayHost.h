@@ -10,7 +10,7 @@
 //                    close control answers after 2 s; it closes by itself after 5 s. No network.
 //   grant            nothing is shown; a rewarded video is rewarded at once.
 // Opening a web page needs a grown-up: a parental gate spells a three-digit number in words, to be
-// typed on a keypad of ten digits (three wrong answers or a touch outside the card close it); only
+// typed on a keypad of ten digits (three wrong answers or a touch off the keys close it); only
 // http and https addresses are opened, by the platform's opener (no shell). A headless run never
 // starts the opener and only traces the address.
 //
@@ -47,8 +47,8 @@ inline constexpr double kAdSeconds = 5.0;
 inline constexpr double kAdClosableAfterSeconds = 2.0;  // the house card's close control and back key
 
 // The parental gate: a card (the rectangle below) with the number's words, three answer slots and a
-// keypad. A touch outside the card closes the gate; inside it, only the keys answer, each on a tap
-// that begins and ends on it.
+// keypad. A key answers a tap that begins and ends on it; a touch that begins anywhere else closes
+// the gate.
 inline constexpr int kGateDigits = 3;
 inline constexpr int kGateTries = 3;
 inline constexpr eng::Rect kGateCard{54.0f, 180.0f, 660.0f, 720.0f};  // x, y, width, height

@@ -2,6 +2,7 @@
 #include <functional>
 #include <set>
 
+#include "engine/base/Random.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/screens/LevelScreen.h"
@@ -159,25 +160,46 @@ TEST_F(Desktop, OnlyATapThatBeginsAndEndsOnAKeyTypesIt) {
     host::OverlayHost& h = start(host::AdMode::Video);
     game::BridgeClass::openURL("https://example.org/apps");
     std::string answer = h.gateAnswerForTests();
-    // Holding a key for a long time, sliding between keys, a touch on the card between keys: nothing.
+    // Holding a key for a long time, then sliding to another: nothing typed.
     runner->down(0, host::gateKeyPoint(answer[0] - '0'));
     runner->runFor(10.0);
     runner->move(0, host::gateKeyPoint(answer[1] - '0'));
     runner->up(0, host::gateKeyPoint(answer[1] - '0'));
-    touch(eng::Vec2(384, 860));  // the card's title
+    runner->step();
+    EXPECT_TRUE(h.gateShown());
     type(answer);
     EXPECT_FALSE(h.gateShown()) << "the answer typed after the stray touches still counts from zero";
     EXPECT_EQ(opened.size(), 1u);
 }
 
-TEST_F(Desktop, AChildsTapOutsideTheCardClosesTheGate) {
+TEST_F(Desktop, AChildsTapOffTheKeysClosesTheGate) {
     host::OverlayHost& h = start(host::AdMode::Video);
-    for (eng::Vec2 p : {eng::Vec2(20, 100), eng::Vec2(384, 960), eng::Vec2(740, 500)}) {
+    const eng::Vec2 between = (host::gateKeyPoint(1) + host::gateKeyPoint(2)) * 0.5f;
+    for (eng::Vec2 p : {eng::Vec2(20, 100), eng::Vec2(384, 960), eng::Vec2(740, 500), eng::Vec2(384, 860), between}) {
         game::BridgeClass::openURL("https://example.org/apps");
         touch(p);
         EXPECT_FALSE(h.gateShown()) << p.x << "," << p.y;
     }
     runner->runFor(4.0);
+    EXPECT_TRUE(opened.empty());
+}
+
+// A tapper touching the screen at random points: it must hit three keys in a row, the right ones.
+TEST_F(Desktop, ARandomTapperAlmostNeverPassesTheGate) {
+    const double key = 4.0 * host::kGateKeyHalf.width * host::kGateKeyHalf.height / (768.0 * 1024.0);
+    EXPECT_LT(key * key * key, 1e-5) << "one try of a uniform tapper passes with this chance";
+
+    host::OverlayHost& h = start(host::AdMode::Video);
+    eng::Random taps(11);
+    int longer = 0;  // gates that took a key before closing
+    for (int gate = 0; gate < 3000; ++gate) {
+        game::BridgeClass::openURL("https://example.org/apps");
+        int n = 0;
+        for (; h.gateShown() && n < 40; ++n) touch(eng::Vec2(taps.nextFloat() * 768.0f, taps.nextFloat() * 1024.0f));
+        EXPECT_FALSE(h.gateShown());
+        if (n > 1) ++longer;
+    }
+    EXPECT_GT(longer, 10) << "the tapper did hit keys";
     EXPECT_TRUE(opened.empty());
 }
 
