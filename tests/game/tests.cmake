@@ -21,5 +21,12 @@ if(TARGET engine_jni AND TARGET game)
     endif()
     gtest_discover_tests(jni_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "${pp_jni_env}")
+    # A call from a worker thread, then DestroyJavaVM: a hang is a failure at the time limit.
+    add_executable(jni_shutdown ${CMAKE_CURRENT_SOURCE_DIR}/game/java/JniShutdown.cpp)
+    target_link_libraries(jni_shutdown PRIVATE engine_jni game)
+    target_compile_definitions(jni_shutdown PRIVATE PP_JAVA_CLASSES="${pp_java_dir}")
+    add_dependencies(jni_shutdown jni_test_classes)
+    add_test(NAME jni_worker_thread_then_destroy_vm COMMAND jni_shutdown)
+    set_tests_properties(jni_worker_thread_then_destroy_vm PROPERTIES TIMEOUT 60 ENVIRONMENT "${pp_jni_env}")
   endif()
 endif()

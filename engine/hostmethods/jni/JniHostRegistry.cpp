@@ -1,54 +1,133 @@
 #include "engine/hostmethods/jni/JniHostRegistry.h"
 
 #include <string>
+#include <type_traits>
 
 #include "engine/base/Log.h"
+#include "engine/base/Utf16.h"
 
 namespace eng {
 
 namespace {
 
-// Clears a pending Java exception so that the next JNI call is legal; true when there was one.
+// Detaches the thread at its exit when the registry attached it; an attached thread that exits
+// without detaching aborts the process on Android and keeps DestroyJavaVM waiting elsewhere.
+struct AttachedThread {
+    JavaVM* vm = nullptr;
+    ~AttachedThread() {
+        if (vm) vm->DetachCurrentThread();
+    }
+};
+thread_local AttachedThread attachedHere;
+
+// Android's jni.h takes a JNIEnv**, the JDK's a void**.
+template <class Vm>
+jint attach(Vm* vm, void** env) {
+    if constexpr (std::is_invocable_v<decltype(&Vm::AttachCurrentThread), Vm*, JNIEnv**, void*>) {
+        return vm->AttachCurrentThread(reinterpret_cast<JNIEnv**>(env), nullptr);
+    } else {
+        return vm->AttachCurrentThread(env, nullptr);
+    }
+}
+
+// The exception's own description (Throwable.toString), with the exception cleared. The references
+// it makes live in a local frame of their own, freed as one.
+std::string describeAndClear(JNIEnv* env) {
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    std::string text = "unknown exception";
+    if (!thrown || env->PushLocalFrame(8) != JNI_OK) {
+        env->ExceptionClear();
+        if (thrown) env->DeleteLocalRef(thrown);
+        return text;
+    }
+    jclass cls = env->GetObjectClass(thrown);
+    jmethodID toString = cls ? env->GetMethodID(cls, "toString", "()Ljava/lang/String;") : nullptr;
+    auto s = toString ? static_cast<jstring>(env->CallObjectMethod(thrown, toString)) : nullptr;
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+    } else if (s) {
+        if (const char* chars = env->GetStringUTFChars(s, nullptr)) {
+            text = chars;
+            env->ReleaseStringUTFChars(s, chars);
+        }
+    }
+    env->PopLocalFrame(nullptr);
+    env->DeleteLocalRef(thrown);
+    return text;
+}
+
+// Logs and clears a pending Java exception so that the next JNI call is legal; true when there was
+// one. Once per name and step: a missing method would otherwise be reported every frame.
 bool clearException(JNIEnv* env, const char* what, const std::string& name) {
     if (!env->ExceptionCheck()) return false;
-    env->ExceptionClear();
-    // Once per name: a missing method is asked for every frame while a video reward is awaited.
+    std::string description = describeAndClear(env);
     std::string key = "jni:" + name + ":" + what;
-    logOnce(key.c_str(), "host method %s: Java exception in %s", name.c_str(), what);
+    logOnce(key.c_str(), "host method %s: Java exception in %s: %s", name.c_str(), what, description.c_str());
     return true;
 }
 
 }  // namespace
+
+JniHostRegistry::JniHostRegistry(JavaVM* vm, const std::vector<std::string>& classPaths) : vm_(vm) {
+    JNIEnv* e = env();
+    if (!e) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& path : classPaths) classFor(e, path);
+}
+
+JniHostRegistry::~JniHostRegistry() {
+    JNIEnv* e = env();
+    if (!e) return;
+    for (auto& [path, cls] : classes_) {
+        if (cls) e->DeleteGlobalRef(cls);
+    }
+}
 
 JNIEnv* JniHostRegistry::env() {
     if (!vm_) return nullptr;
     void* e = nullptr;
     jint rc = vm_->GetEnv(&e, JNI_VERSION_1_6);
     if (rc == JNI_EDETACHED) {
-        if (vm_->AttachCurrentThread(&e, nullptr) != JNI_OK) return nullptr;
+        if (attach(vm_, &e) != JNI_OK) return nullptr;
+        attachedHere.vm = vm_;
     } else if (rc != JNI_OK) {
         return nullptr;
     }
     return static_cast<JNIEnv*>(e);
 }
 
+jclass JniHostRegistry::classFor(JNIEnv* e, const std::string& classPath) {
+    auto it = classes_.find(classPath);
+    if (it != classes_.end()) return it->second;
+    jclass global = nullptr;
+    if (jclass local = e->FindClass(classPath.c_str())) {
+        global = static_cast<jclass>(e->NewGlobalRef(local));
+        e->DeleteLocalRef(local);
+    } else {
+        clearException(e, "FindClass", classPath);
+    }
+    classes_[classPath] = global;
+    return global;
+}
+
 bool JniHostRegistry::lookupStatic(const std::string& classPath, const std::string& name,
                                    const std::string& signature, HostMethodRef& out) {
     JNIEnv* e = env();
     if (!e) return false;
-    jclass cls = e->FindClass(classPath.c_str());
-    if (!cls) {
-        clearException(e, "FindClass", classPath);
-        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    jclass cls = classFor(e, classPath);
+    if (!cls) return false;
+    const std::string key = classPath + "." + name + signature;
+    auto it = methods_.find(key);
+    if (it == methods_.end()) {
+        jmethodID found = e->GetStaticMethodID(cls, name.c_str(), signature.c_str());
+        if (!found) clearException(e, "GetStaticMethodID", name);
+        it = methods_.emplace(key, found).first;
     }
-    jmethodID method = e->GetStaticMethodID(cls, name.c_str(), signature.c_str());
-    if (!method) {
-        clearException(e, "GetStaticMethodID", name);
-        e->DeleteLocalRef(cls);
-        return false;
-    }
+    if (!it->second) return false;
     out.classRef = cls;
-    out.methodId = method;
+    out.methodId = it->second;
     out.name = name;
     out.signature = signature;
     return true;
@@ -60,9 +139,10 @@ void JniHostRegistry::callStaticVoid(const HostMethodRef& m, const std::string* 
     auto cls = static_cast<jclass>(m.classRef);
     auto method = static_cast<jmethodID>(m.methodId);
     if (m.signature == "(Ljava/lang/String;)V") {
-        jstring text = e->NewStringUTF(stringArg ? stringArg->c_str() : "");
+        std::u16string units = utf16FromUtf8(stringArg ? *stringArg : std::string());
+        jstring text = e->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
         if (!text) {
-            clearException(e, "NewStringUTF", m.name);
+            clearException(e, "NewString", m.name);
             return;
         }
         e->CallStaticVoidMethod(cls, method, text);
@@ -83,8 +163,6 @@ float JniHostRegistry::callStaticFloat(const HostMethodRef& m) {
 }
 
 void JniHostRegistry::release(HostMethodRef& m) {
-    JNIEnv* e = env();
-    if (e && m.classRef) e->DeleteLocalRef(static_cast<jobject>(m.classRef));
     m.classRef = nullptr;
     m.methodId = nullptr;
 }

@@ -5,6 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
 
 #include "engine/hostmethods/HostMethods.h"
 #include "engine/hostmethods/jni/JniHostRegistry.h"
@@ -12,6 +15,25 @@
 #include "game/shell/GameState.h"
 
 namespace {
+
+// Log lines written while it lives.
+class LogLines {
+public:
+    LogLines() : id_(eng::addLogSink(&LogLines::add, this)) { eng::resetLogOnce(); }
+    ~LogLines() { eng::removeLogSink(id_); }
+    size_t containing(const std::string& text) const {
+        size_t n = 0;
+        for (const std::string& l : lines_) n += l.find(text) != std::string::npos;
+        return n;
+    }
+
+private:
+    static void add(void* self, const char* text, const char*, eng::LogPriority, bool) {
+        static_cast<LogLines*>(self)->lines_.emplace_back(text);
+    }
+    int id_;
+    std::vector<std::string> lines_;
+};
 
 constexpr const char* kFullHost = "com/panandplate/game/AppActivity";
 constexpr const char* kPartialHost = "com/panandplate/game/PartialActivity";
@@ -81,6 +103,19 @@ protected:
         gEnv->SetStaticFloatField(c, gEnv->GetStaticFieldID(c, "ratio", "F"), value);
         gEnv->DeleteLocalRef(c);
     }
+    static std::u16string lastUrl16() {
+        jclass c = cls(kFullHost);
+        auto s = static_cast<jstring>(gEnv->GetStaticObjectField(c, gEnv->GetStaticFieldID(c, "lastUrl", "Ljava/lang/String;")));
+        std::u16string out;
+        if (s) {
+            const jchar* units = gEnv->GetStringChars(s, nullptr);
+            out.assign(reinterpret_cast<const char16_t*>(units), static_cast<size_t>(gEnv->GetStringLength(s)));
+            gEnv->ReleaseStringChars(s, units);
+            gEnv->DeleteLocalRef(s);
+        }
+        gEnv->DeleteLocalRef(c);
+        return out;
+    }
     static std::string lastUrl() {
         jclass c = cls(kFullHost);
         auto s = static_cast<jstring>(gEnv->GetStaticObjectField(c, gEnv->GetStaticFieldID(c, "lastUrl", "Ljava/lang/String;")));
@@ -96,7 +131,8 @@ protected:
     }
 
     // Runs `fn` with the environment's function table wrapped so that every local reference made
-    // by FindClass or NewStringUTF and every DeleteLocalRef is counted; returns made - deleted.
+    // by FindClass, NewString(UTF) or ExceptionOccurred and every DeleteLocalRef is counted;
+    // returns made - deleted.
     template <class Fn>
     static long liveLocalRefsAfter(Fn fn) {
         static long made = 0;
@@ -112,6 +148,16 @@ protected:
         };
         counting.NewStringUTF = [](JNIEnv* env, const char* text) -> jstring {
             jstring s = real->NewStringUTF(env, text);
+            if (s) ++made;
+            return s;
+        };
+        counting.ExceptionOccurred = [](JNIEnv* env) -> jthrowable {
+            jthrowable t = real->ExceptionOccurred(env);
+            if (t) ++made;
+            return t;
+        };
+        counting.NewString = [](JNIEnv* env, const jchar* units, jsize length) -> jstring {
+            jstring s = real->NewString(env, units, length);
             if (s) ++made;
             return s;
         };
@@ -212,18 +258,73 @@ TEST_F(JniHost, NoLocalReferenceIsLeaked) {
     EXPECT_EQ(getInt(kFullHost, "rewardedVideos"), 50);
 }
 
-// The count above can fail: a lookup whose class reference is never released is seen.
+// The count above can fail: class references found and not deleted are seen.
 TEST_F(JniHost, TheLocalReferenceCountSeesALeak) {
     long live = liveLocalRefsAfter([] {
-        eng::JniHostRegistry registry(gVm);
         for (int i = 0; i < 3; ++i) {
-            eng::HostMethodRef ref;
-            ASSERT_TRUE(registry.lookupStatic(kFullHost, "ShowFullScreenAd", "()V", ref));
-            registry.callStaticVoid(ref, nullptr);
-            if (i == 0) registry.release(ref);
+            jclass c = gEnv->FindClass(kFullHost);
+            if (i == 0) gEnv->DeleteLocalRef(c);
         }
     });
     EXPECT_EQ(live, 2);
+}
+
+// Strings reach Java as UTF-16: characters beyond the basic plane intact, invalid UTF-8 as U+FFFD.
+TEST_F(JniHost, AddressesArriveAsTheirCharacters) {
+    game::AppActivityClassName = kFullHost;
+    struct Case {
+        const char* name;
+        std::string sent;
+        std::u16string arrived;
+    };
+    const Case cases[] = {
+        {"beyond the basic plane", "https://example.org/\xf0\x9f\x8d\xb3" "egg", u"https://example.org/\U0001F373egg"},
+        {"accent", "https://example.org/caf\xc3\xa9", u"https://example.org/caf\u00e9"},
+        {"invalid byte", "https://example.org/\xff" "egg", u"https://example.org/\ufffdegg"},
+        {"truncated sequence", "https://example.org/\xe2\x82", u"https://example.org/\ufffd"},
+    };
+    for (const Case& c : cases) {
+        game::BridgeClass::openURL(c.sent.c_str());
+        EXPECT_EQ(lastUrl16(), c.arrived) << c.name;
+        EXPECT_FALSE(gEnv->ExceptionCheck()) << c.name;
+    }
+}
+
+// A method that throws: no exception left pending, one log line naming the exception, however
+// often it is called.
+TEST_F(JniHost, AThrowingMethodIsLoggedOnceAndCleared) {
+    game::AppActivityClassName = kThrowingHost;
+    LogLines log;
+    for (int i = 0; i < 5; ++i) {
+        game::BridgeClass::ShowFullScreenAd();
+        EXPECT_FALSE(gEnv->ExceptionCheck());
+    }
+    ASSERT_EQ(log.containing("ShowFullScreenAd"), 1u);
+    EXPECT_EQ(log.containing("no advertisement today"), 1u) << "the exception's own words";
+}
+
+// A missing host class, polled every frame for ten seconds as level selection does while a reward
+// is awaited: one class lookup, one log line, never a pending exception.
+TEST_F(JniHost, AMissingClassIsLookedUpAndLoggedOnce) {
+    game::AppActivityClassName = kMissingHost;
+    LogLines log;
+    static int lookups = 0;
+    static const JNINativeInterface_* real = nullptr;
+    lookups = 0;
+    real = gEnv->functions;
+    JNINativeInterface_ counting = *real;
+    counting.FindClass = [](JNIEnv* env, const char* name) -> jclass {
+        ++lookups;
+        return real->FindClass(env, name);
+    };
+    gEnv->functions = &counting;
+    for (int frame = 0; frame < 600; ++frame) {
+        EXPECT_FALSE(game::BridgeClass::checkVideoLoaded());
+        ASSERT_FALSE(gEnv->ExceptionCheck());
+    }
+    gEnv->functions = real;
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(log.containing("NoSuchActivity"), 1u);
 }
 
 }  // namespace
