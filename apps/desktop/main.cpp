@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
                     [&](const std::string& v) { return eng::parseReal(v, 0.0f, 100.0f, options.fill); });
         cl.addValue("--ads", "MODE", "advertisements: video (default), all or grant",
                     [&](const std::string& v) { return host::parseAdMode(v, options.ads); });
-        cl.addValue("--more-apps-url", "URL", "the maker's page the main menu's more-apps control opens",
+        cl.addValue("--more-apps-url", "URL", "the maker's page the main menu's more-apps control opens "
+                    "(no default: without one it opens nothing)",
                     [&](const std::string& v) {
                         game::MainScreen::setMoreAppsUrl(v);
                         return !v.empty();

@@ -4,6 +4,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "game/screens/ExitPopup.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/BridgeClass.h"
@@ -17,7 +18,12 @@ namespace {
 constexpr float kListenDelay = 2.0f;
 constexpr double kBackGuardSeconds = 0.5;
 constexpr unsigned kWithoutEnd = 4294967295u;
-const char* const kDefaultMoreAppsUrl = "https://panandplate.games/more-apps";
+// The build's address (a setting of the build, PP_MORE_APPS_URL), "" when it was given none.
+#ifdef PP_MORE_APPS_URL
+const char* const kBuiltMoreAppsUrl = PP_MORE_APPS_URL;
+#else
+const char* const kBuiltMoreAppsUrl = "";
+#endif
 
 std::string& moreAppsSetting() {
     static std::string url;
@@ -40,7 +46,7 @@ std::string MainScreen::moreAppsUrl() {
     if (!moreAppsSetting().empty()) return moreAppsSetting();
     const char* env = std::getenv("PAN_AND_PLATE_MORE_APPS_URL");
     if (env && *env) return env;
-    return kDefaultMoreAppsUrl;
+    return kBuiltMoreAppsUrl;
 }
 
 void MainScreen::setMoreAppsUrl(const std::string& url) { moreAppsSetting() = url; }
@@ -116,6 +122,12 @@ void MainScreen::touchMoreApps() {
     playButton->runAction(eng::FadeTo::create(1.0, kEnabled));
     pulseOnly(moreAppsButton);
     std::string url = moreAppsUrl();
+    // No address known: the control answers as ever, but nothing is opened, not even the gate.
+    if (url.empty()) {
+        eng::logOnce("more-apps-url", "main menu: no more-apps address was given (--more-apps-url, the build's "
+                                      "PP_MORE_APPS_URL); the control opens nothing");
+        return;
+    }
     BridgeClass::openURL(url.c_str());
 }
 

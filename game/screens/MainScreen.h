@@ -19,7 +19,8 @@ public:
     std::string describeClass() const override { return "MainScreen"; }
 
     // The address of the maker's page that the more-apps control opens: set by --more-apps-url or
-    // $PAN_AND_PLATE_MORE_APPS_URL, else the studio's page.
+    // $PAN_AND_PLATE_MORE_APPS_URL, else the build's PP_MORE_APPS_URL; "" when none was given, and
+    // then the control opens nothing (a children's game never links to an address nobody owns).
     static std::string moreAppsUrl();
     static void setMoreAppsUrl(const std::string& url);  // "" : back to the default
 

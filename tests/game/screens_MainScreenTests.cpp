@@ -121,7 +121,27 @@ TEST_F(Menu, MoreAppsOpensTheMakersPageAndLocksTheMenuForASecond) {
     tapOn(menu->soundButton);
     EXPECT_EQ(game::Music, 0);
     game::MainScreen::setMoreAppsUrl("");
-    EXPECT_EQ(game::MainScreen::moreAppsUrl().rfind("https://", 0), 0u);
+}
+
+// A build given no address, no option and no environment variable: the control still answers
+// (sound, pulse, the menu locked for a second) but asks the host for nothing, with one log line.
+TEST_F(Menu, WithoutAnAddressMoreAppsOpensNothing) {
+    ASSERT_EQ(std::getenv("PAN_AND_PLATE_MORE_APPS_URL"), nullptr);
+    game::MainScreen::setMoreAppsUrl("");
+    EXPECT_EQ(game::MainScreen::moreAppsUrl(), "");
+    openMenu();
+    tapOn(menu->moreAppsButton);
+    runner->runFor(1.2);
+    tapOn(menu->moreAppsButton);
+    EXPECT_EQ(menu->playButton->getOpacity(), 254) << "the menu is locked for a second as ever";
+    runner->runFor(1.0);
+    EXPECT_TRUE(host.urls.empty());
+    EXPECT_EQ(runner->traceLines("host").size(), 0u) << "no host call at all";
+    EXPECT_EQ(menu->playButton->getOpacity(), 255);
+    EXPECT_EQ(runner->audio().countPlays("Tap Button.mp3"), 2);
+    size_t lines = 0;
+    for (const std::string& l : runner->traceLines("log")) lines += l.find("more-apps address") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
 }
 
 TEST_F(Menu, TheBackKeyCyclesAdvertisementPopupRemovedAdvertisement) {
