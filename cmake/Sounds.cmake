@@ -10,8 +10,11 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(PP_LAME lame REQUIRED)
 
 set(_pp_sound_manifest ${CMAKE_SOURCE_DIR}/assets/manifest/sounds.txt)
+# Soft cues, built the same way; kept apart because they peak well under the effects.
+set(_pp_soft_manifest ${CMAKE_SOURCE_DIR}/assets/manifest/soft-sounds.txt)
 set(_pp_particle_manifest ${CMAKE_SOURCE_DIR}/assets/manifest/particles.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_pp_sound_manifest} ${_pp_particle_manifest})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_pp_sound_manifest} ${_pp_soft_manifest}
+             ${_pp_particle_manifest})
 
 set(_pp_synth ${CMAKE_SOURCE_DIR}/tools/sound/synth.py)
 file(GLOB _pp_recipes CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/*.py)
@@ -19,6 +22,8 @@ set(_pp_wav_dir ${CMAKE_BINARY_DIR}/sound-wav)
 file(MAKE_DIRECTORY ${_pp_wav_dir})
 
 file(STRINGS ${_pp_sound_manifest} _pp_sounds REGEX "^[^#].*\\.mp3$")
+file(STRINGS ${_pp_soft_manifest} _pp_soft_sounds REGEX "^[^#].*\\.mp3$")
+list(APPEND _pp_sounds ${_pp_soft_sounds})
 set(_pp_sound_outputs)
 foreach(_name IN LISTS _pp_sounds)
   string(REGEX REPLACE "\\.mp3$" ".wav" _wav "${_name}")

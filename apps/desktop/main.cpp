@@ -12,6 +12,7 @@
 #include "bot/Autoplay.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Hints.h"
 #include "overlayhost/OverlayHost.h"
 
 namespace {
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
                         game::MainScreen::setMoreAppsUrl(v);
                         return !v.empty();
                     });
+        cl.addFlag("--no-hints", "no helping hand after idle time and no wiggle on a locked item (the screens alone)",
+                   [] { game::Hints::setEnabled(false); });
         cl.addFlag("--autoplay", "a bot plays every level (ends the run by itself)", [&] { options.autoplay = true; });
         cl.setEndsRun([&] { return options.autoplay || (bot && bot->wanted()); });
         if (bot) bot->addOptions(cl);

@@ -75,6 +75,7 @@ bool LevelScreen::init() {
 
     logCounter = 0;
     scheduleTouchRegister(0.0f);
+    Hints::attach(this, this);
     return true;
 }
 
@@ -109,6 +110,24 @@ bool LevelScreen::onTouchBegan(eng::Touch* touch, eng::Event*) {
         }
     }
     return true;
+}
+
+HintStep LevelScreen::nextHint(int) const {
+    if (homeButton->getOpacity() != kEnabled) return {};
+    auto open = [this](int level) { return videoBadges[level - 1]->getOpacity() != kEnabled; };
+    if (open(currentPage)) return {levelBoards[currentPage - 1].get(), HintGesture::Tap, {}};
+    for (int d = 1; d < kLevels; ++d) {
+        if (currentPage - d >= 1 && open(currentPage - d)) return {prevButton, HintGesture::Tap, {}};
+        if (currentPage + d <= kLevels && open(currentPage + d)) return {nextButton, HintGesture::Tap, {}};
+    }
+    return {};
+}
+
+std::vector<eng::Node*> LevelScreen::lockedItemAt(eng::Vec2 point) const {
+    if (homeButton->getOpacity() != kEnabled) return {};
+    for (eng::Sprite* arrow : {prevButton, nextButton})
+        if (arrow->getOpacity() != kEnabled && hits(arrow, point)) return {arrow};
+    return {};
 }
 
 void LevelScreen::turnPage(int delta) {

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "game/shell/Hints.h"
 #include "game/shell/ScreenFrame.h"
 
 namespace game {
 
-class LevelScreen : public ScreenFrame {
+class LevelScreen : public ScreenFrame, public HintSource {
 public:
     static constexpr int kLevels = 4;
 
@@ -25,6 +26,10 @@ public:
     // Every frame while an unlock is pending: opens the board once the host reports the reward.
     void checkLock();
     std::string describeClass() const override { return "LevelScreen"; }
+    // The board in the middle when it is open, else the arrow towards the nearest open board.
+    HintStep nextHint(int showing) const override;
+    // A dimmed arrow (nothing further that way).
+    std::vector<eng::Node*> lockedItemAt(eng::Vec2 point) const override;
 
     // The x of a board of `level` while `page` is in the middle.
     float boardX(int level, int page) const;

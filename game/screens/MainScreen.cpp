@@ -88,6 +88,7 @@ bool MainScreen::init() {
     logCounter = 0;
     whichLevel = 1;
     scheduleTouchRegister(kListenDelay);
+    Hints::attach(this, this);
     return true;
 }
 
@@ -107,6 +108,11 @@ bool MainScreen::onTouchBegan(eng::Touch* touch, eng::Event*) {
         touchTitle();
     }
     return true;
+}
+
+HintStep MainScreen::nextHint(int) const {
+    if (playButton->getOpacity() != kEnabled) return {};
+    return {playButton, HintGesture::Tap, {}};
 }
 
 void MainScreen::touchPlay() {

@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "game/shell/Hints.h"
 #include "game/shell/ScreenFrame.h"
 
 namespace game {
 
-class MainScreen : public ScreenFrame {
+class MainScreen : public ScreenFrame, public HintSource {
 public:
     static eng::Scene* createScene();
     static MainScreen* create();
@@ -17,6 +18,8 @@ public:
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
     std::string describeClass() const override { return "MainScreen"; }
+    // The play control, while the menu is not leaving.
+    HintStep nextHint(int showing) const override;
 
     // The address of the maker's page that the more-apps control opens: set by --more-apps-url or
     // $PAN_AND_PLATE_MORE_APPS_URL, else the build's PP_MORE_APPS_URL; "" when none was given, and

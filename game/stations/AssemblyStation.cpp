@@ -42,6 +42,7 @@ bool AssemblyStation::initStation() {
     buildLayout();
     logCounter = 0;
     scheduleTouchRegister(static_cast<float>(kTouchDelay));
+    Hints::attach(this, this);
     return true;
 }
 
@@ -131,6 +132,23 @@ bool AssemblyStation::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     }
     touchBeganMore();
     return true;
+}
+
+HintStep AssemblyStation::nextHint(int) const {
+    if (menuButton->getOpacity() != kEnabled) return {};
+    if (nextButton->getNumberOfRunningActions() > 0) return {nextButton, HintGesture::Tap, {}};
+    auto idle = [](const eng::Sprite* item) {
+        return item->getTag() != kTagHeld && item->getNumberOfRunningActions() == 0;
+    };
+    if (food->getOpacity() == kEnabled) return idle(food) ? HintStep{food, HintGesture::Drag, kDropPoint} : HintStep{};
+    if (rubCount < kRubsToComplete) {
+        if (yellowSauce->getOpacity() == kEnabled)
+            return idle(yellowBottle) ? HintStep{yellowBottle, HintGesture::Rub, yellowSauce->getPosition()} : HintStep{};
+        if (redSauce->getOpacity() == kEnabled)
+            return idle(redBottle) ? HintStep{redBottle, HintGesture::Rub, redSauce->getPosition()} : HintStep{};
+        return {};
+    }
+    return nextHintMore();
 }
 
 void AssemblyStation::pickUp(eng::Sprite* item) {

@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/RenderCanvas.h"
+#include "game/shell/Hints.h"
 #include "game/shell/ScreenFrame.h"
 
 namespace game {
@@ -26,7 +27,7 @@ struct AssemblyDesign {
     bool mirrorMustard;         // the mustard image is shown mirrored top to bottom once armed
 };
 
-class AssemblyStation : public ScreenFrame {
+class AssemblyStation : public ScreenFrame, public HintSource {
 public:
     // ---- Fixed points of play (layer coordinates, 768 x 1024 design) -------------------------------
     static constexpr eng::Vec2 kDropPoint{395, 309};     // the food's box must contain it
@@ -49,6 +50,11 @@ public:
     void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
     // Stops the rub sound, so that leaving with a bottle in hand does not carry it onto the next screen.
     void onExit() override;
+
+    // ---- Hints ------------------------------------------------------------------------------------
+    // The food to the bread, ketchup and then mustard rubbed over it, the station's own steps, the
+    // next control once the station is done.
+    HintStep nextHint(int showing) const override;
 
     // ---- Sauce painting -------------------------------------------------------------------------
     // Arms `sauce`: the canvas is cleared and gets a snapshot of `cover` (in this order, as they are
@@ -93,6 +99,8 @@ protected:
     virtual void touchBeganMore() {}
     // The station's own touch-up step, when nothing was held.
     virtual void touchEndedMore() {}
+    // The station's own next step once both sauces are on (none by default).
+    virtual HintStep nextHintMore() const { return {}; }
 
     // ---- Shared steps -------------------------------------------------------------------------------
     // A sprite on the left, off screen at the bread's height, sliding to the middle in 1 s.

@@ -60,6 +60,7 @@ bool ColdDrinkView::init() {
     pouringIndex = -1;
     nextButton->setScale(0);
     scheduleTouchRegister(static_cast<float>(kTouchDelay));
+    Hints::attach(this, this);
     return true;
 }
 
@@ -173,6 +174,13 @@ void ColdDrinkView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
 
 void ColdDrinkView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
     if (key == eng::KeyCode::Back) backKeyTo(2);
+}
+
+HintStep ColdDrinkView::nextHint(int) const {
+    if (menuButton->getOpacity() != kEnabled) return {};
+    if (nextButton->getNumberOfRunningActions() > 0) return {nextButton, HintGesture::Tap, {}};
+    const size_t k = chosenIndex >= 0 && chosenIndex < kFlavours ? static_cast<size_t>(chosenIndex) : 0;
+    return {nozzles[k].get(), HintGesture::Hold, {}};
 }
 
 // ---- Pouring --------------------------------------------------------------------------------------

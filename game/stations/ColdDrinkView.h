@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Ref.h"
+#include "game/shell/Hints.h"
 #include "game/shell/ScreenFrame.h"
 
 namespace eng {
@@ -15,7 +16,7 @@ class ProgressBar;
 
 namespace game {
 
-class ColdDrinkView : public ScreenFrame {
+class ColdDrinkView : public ScreenFrame, public HintSource {
 public:
     static constexpr int kFlavours = 4;
 
@@ -35,6 +36,9 @@ public:
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
     // The back key leads to level selection (guarded by the background's 2 s delay).
     void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
+
+    // Hold the nozzle of the flavour in the glass, then the next control once it is nearly full.
+    HintStep nextHint(int showing) const override;
 
     // ---- Pouring ----------------------------------------------------------------------------------
     // Stops the pouring sound and the drop generator; with `on`, starts the generator again, one drop

@@ -78,6 +78,7 @@ bool EatingView::init() {
     chosenThumb = -1;
     appliedPlate = kPlainPlate;
     scheduleTouchRegister(static_cast<float>(kTouchDelay));
+    Hints::attach(this, this);
     return true;
 }
 
@@ -206,6 +207,33 @@ void EatingView::touchControls() {
             return;
         }
     }
+}
+
+HintStep EatingView::nextHint(int showing) const {
+    if (menuButton->getOpacity() != kEnabled) return {};
+    if (replayButton->getActionByTag(kReplayPulseTag) != nullptr) return {replayButton, HintGesture::Tap, {}};
+    if (eatingEnabled) {
+        if (showing % 2 == 1 && liquidBar->getPercentage() > 0) return {glassFront, HintGesture::Hold, {}};
+        return {meal, HintGesture::Tap, {}};
+    }
+    if (panel->getNumberOfRunningActions() > 0 || doneButton->getNumberOfRunningActions() > 0) return {};
+    if (appliedPlate == kPlainPlate) {
+        // The first design that shows in the list's window.
+        const eng::Rect window = plateList->getBoundingBox();
+        for (const auto& thumb : plateThumbs) {
+            const Vec2 middle = panel->convertToNodeSpace(
+                plateListLayer->convertToWorldSpace(thumb->getPosition()));
+            if (window.containsPoint(middle)) return {thumb.get(), HintGesture::Tap, {}};
+        }
+    }
+    return {doneButton, HintGesture::Tap, {}};
+}
+
+std::vector<eng::Node*> EatingView::lockedItemAt(Vec2 point) const {
+    if (menuButton->getOpacity() != kEnabled || eatingEnabled || hits(panel, point)) return {};
+    if (hits(glassFront, point)) return {glassBack, glassFront};
+    if (hits(servingPlate, point)) return {servingPlate, toasts[0].get(), toasts[1].get(), meal};
+    return {};
 }
 
 void EatingView::startDrinking() {

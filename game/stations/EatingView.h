@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Ref.h"
+#include "game/shell/Hints.h"
 #include "game/shell/ScreenFrame.h"
 
 namespace eng {
@@ -19,7 +20,7 @@ class ScrollView;
 
 namespace game {
 
-class EatingView : public ScreenFrame {
+class EatingView : public ScreenFrame, public HintSource {
 public:
     static constexpr int kPlateDesigns = 8;
     static constexpr int kPlainPlate = 100;  // appliedPlate while the plain plate is shown
@@ -42,6 +43,12 @@ public:
     void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
     // Stops the drinking loop, so it never outlives the table.
     void onExit() override;
+
+    // A plate design, then done; then bites on the plate and the glass taking turns; the replay
+    // control once the glass is empty.
+    HintStep nextHint(int showing) const override;
+    // The plate with the meal and the glass while the panel is still down.
+    std::vector<eng::Node*> lockedItemAt(eng::Vec2 point) const override;
 
     // Serves the meal afresh: its picture redrawn whole into the bite canvas, a full glass, the
     // replay control hidden.

@@ -27,6 +27,7 @@ bool FryRecipeView::init() {
     startEntryAnimations();
     logCounter = 0;
     scheduleTouchRegister(static_cast<float>(kTouchDelay));
+    Hints::attach(this, this);
     return true;
 }
 
@@ -164,6 +165,43 @@ bool FryRecipeView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
         pickUp(pepperShaker);
     }
     return true;
+}
+
+// ---- Hints -----------------------------------------------------------------------------------------
+
+namespace {
+bool idle(const eng::Sprite* item) { return item->getOpacity() == kEnabled && item->getNumberOfRunningActions() == 0; }
+}  // namespace
+
+HintStep FryRecipeView::nextHint(int showing) const {
+    if (menuButton->getOpacity() != kEnabled || heldItem()) return {};
+    if (fryProgress->getPercentage() >= kFriedAt) return {nextButton, HintGesture::Tap, {}};
+    if (food->getOpacity() == kBusy) {
+        if (idle(oilBottle)) return {oilBottle, HintGesture::Drag, kDropPoint};
+        return {};
+    }
+    if (idle(food)) return {food, HintGesture::Drag, kDropPoint - kCarryOffset};
+    if (stoveKnob->getOpacity() != kEnabled) return {};
+    if (stoveKnob->getTag() != kTagHeld) return {stoveKnob, HintGesture::Tap, {}};
+    eng::Sprite* first = showing % 2 == 0 ? saltShaker : pepperShaker;
+    eng::Sprite* second = first == saltShaker ? pepperShaker : saltShaker;
+    for (eng::Sprite* shaker : {first, second})
+        if (idle(shaker)) return {shaker, HintGesture::Drag, kDropPoint - kCarryOffset};
+    return {};
+}
+
+std::vector<eng::Node*> FryRecipeView::lockedItemAt(eng::Vec2 point) const {
+    if (menuButton->getOpacity() != kEnabled || fryProgress->getPercentage() >= kFriedAt) return {};
+    for (eng::Sprite* item : {oilBottle, food, saltShaker, pepperShaker, stoveKnob}) {
+        if (!hits(item, point)) continue;
+        if (item->getOpacity() == kBusy) return {item};
+        return {};  // usable, or done with
+    }
+    // The pan answers until the food is in, while nothing is on its way into it.
+    const HintStep step = nextHint(0);
+    if (hits(pan, point) && (step.item == oilBottle || step.item == food))
+        return {pan, oilLayers[0].get(), panContent, oilLayers[1].get(), oilLayers[2].get(), panFront};
+    return {};
 }
 
 void FryRecipeView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {

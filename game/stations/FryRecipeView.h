@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Ref.h"
+#include "game/shell/Hints.h"
 #include "game/shell/ScreenFrame.h"
 
 namespace eng {
@@ -16,7 +17,7 @@ class ProgressBar;
 
 namespace game {
 
-class FryRecipeView : public ScreenFrame {
+class FryRecipeView : public ScreenFrame, public HintSource {
 public:
     FryRecipeView() = default;
 
@@ -44,6 +45,13 @@ public:
     void fryTick();
     // The food has landed in the pan: knob and shakers enabled, progress bar shown, step sparkle.
     void enterFryingStep();
+
+    // ---- Hints ------------------------------------------------------------------------------------
+    // Oil to the pan, then the food to the pan, the knob, salt or pepper over the pan while it fries
+    // (taking turns), the next control once fried.
+    HintStep nextHint(int showing) const override;
+    // The food, the knob and the shakers before their step; the pan until the food is in.
+    std::vector<eng::Node*> lockedItemAt(eng::Vec2 point) const override;
 
     // ---- Ingredients ------------------------------------------------------------------------------
     // The first carryable item with the held tag in the order oil bottle, food, salt, pepper.

@@ -1,5 +1,6 @@
 #include "game/stations/SandwichView.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -173,6 +174,24 @@ void SandwichView::touchEndedMore() {
         selectedDecoration = -1;
     }
     for (auto& thumb : decorations) thumb->setTag(kTagReleased);
+}
+
+HintStep SandwichView::nextHintMore() const {
+    if (topSlice || decorPanel->getNumberOfRunningActions() > 0 || decorPanel->getPositionY() != kPanelY) return {};
+    const auto& children = getChildren();
+    const bool topped = std::any_of(children.begin(), children.end(),
+                                    [](const eng::Node* n) { return n->getLocalZOrder() == kZTopping; });
+    eng::ScrollView* scroll = decorScroll();
+    eng::Node* layer = decorLayer();
+    if (!topped && scroll && layer) {
+        // The first thumbnail that shows in the panel's window.
+        const eng::Rect window = scroll->getBoundingBox();
+        for (const auto& thumb : decorations) {
+            const Vec2 middle = decorPanel->convertToNodeSpace(layer->convertToWorldSpace(thumb->getPosition()));
+            if (window.containsPoint(middle)) return {thumb.get(), HintGesture::Tap, {}};
+        }
+    }
+    return {doneButton, HintGesture::Tap, {}};
 }
 
 void SandwichView::placeDecoration(int index) {

@@ -48,6 +48,8 @@ protected:
     void afterMustard() override;
     void touchBeganMore() override;
     void touchEndedMore() override;
+    // With the panel down: a topping until one is on, then done.
+    HintStep nextHintMore() const override;
 
 private:
     void finish();

@@ -56,6 +56,7 @@ bool TosterView::init() {
     logCounter = 0;
     nextButton->setScale(0);
     scheduleTouchRegister(static_cast<float>(kTouchDelay));
+    Hints::attach(this, this);
     scheduleUpdate();
     return true;
 }
@@ -111,6 +112,14 @@ void TosterView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
 
 void TosterView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
     if (key == eng::KeyCode::Back) backKeyTo(2);
+}
+
+HintStep TosterView::nextHint(int) const {
+    if (menuButton->getOpacity() != kEnabled) return {};
+    if (nextButton->getNumberOfRunningActions() > 0) return {nextButton, HintGesture::Tap, {}};
+    if (lever->getOpacity() != kEnabled || leverSteps >= kStepsToFinish) return {};
+    const float left = kStep * static_cast<float>(kStepsToFinish - leverSteps);
+    return {lever, HintGesture::PullDown, lever->getPosition() - Vec2(0, left + kGrabWidth)};
 }
 
 // ---- The lever ------------------------------------------------------------------------------------

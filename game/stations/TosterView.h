@@ -6,11 +6,12 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Ref.h"
+#include "game/shell/Hints.h"
 #include "game/shell/ScreenFrame.h"
 
 namespace game {
 
-class TosterView : public ScreenFrame {
+class TosterView : public ScreenFrame, public HintSource {
 public:
     TosterView() = default;
 
@@ -32,6 +33,9 @@ public:
     // Every frame: one 5-unit step of the held lever while the finger is below it and close to its
     // line, at most one step per 0.1 s; the 34th step puts the bread in.
     void update(float dt) override;
+
+    // The lever to pull down, then the next control once the toast is done.
+    HintStep nextHint(int showing) const override;
 
     // The previous station of a level: frying for levels 1 and 2, sandwich for 3, hot dog for 4.
     static SceneCode previousCode(int32_t level);

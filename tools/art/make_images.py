@@ -16,6 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import food  # noqa: E402
+import hand  # noqa: E402
 from food import place  # noqa: E402
 from svglib import (BERRY, CREAM, CRUST, DARK, LEAF, MINT, MUSTARD, ORANGE, OUTLINE, PINK, SKY,  # noqa: E402
                     STEEL, STROKE, TOMATO, WHITE, WOOD, YOLK, Svg, blob, dark, f, light, mix, save,
@@ -1280,6 +1281,9 @@ for _k in range(1, 10):
 def bite(s):
     # Opaque, with a scalloped edge: the shape of every bite taken out of the food.
     s.path(scallop(45, 45, 33, 8, 9), fill="#5a3a26", stroke=False)
+
+
+hand.register(image)
 
 
 # =============================================================================================

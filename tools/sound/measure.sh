@@ -14,7 +14,7 @@ while IFS= read -r name; do
   printf '%-28s length %7.3f s  peak %6s dBFS  RMS %6s dBFS\n' "$name" \
     "$(awk '/^Length s/{print $3}' <<<"$stats")" "$(awk '/^Pk lev dB/{print $4}' <<<"$stats")" \
     "$(awk '/^RMS lev dB/{print $4}' <<<"$stats")"
-done <"$here/assets/manifest/sounds.txt"
+done < <(cat "$here/assets/manifest/sounds.txt" "$here/assets/manifest/soft-sounds.txt")
 echo
 for name in "${loops[@]}"; do
   wav="$build/sound-wav/${name%.mp3}.wav"
