@@ -92,17 +92,6 @@ Pose poseAt(const Mime& m, double t) {
     return p.back();
 }
 
-const char* gestureName(HintGesture g) {
-    switch (g) {
-        case HintGesture::Drag: return "drag";
-        case HintGesture::PullDown: return "pull down";
-        case HintGesture::Hold: return "hold";
-        case HintGesture::Rub: return "rub";
-        case HintGesture::Tap: break;
-    }
-    return "tap";
-}
-
 std::string itemName(const eng::Node* node) {
     if (const auto* sprite = dynamic_cast<const eng::Sprite*>(node)) return sprite->getFileName();
     return node ? node->describeClass() : std::string();
@@ -167,6 +156,17 @@ private:
 };
 
 }  // namespace
+
+const char* gestureName(HintGesture g) {
+    switch (g) {
+        case HintGesture::Drag: return "drag";
+        case HintGesture::PullDown: return "pull down";
+        case HintGesture::Hold: return "hold";
+        case HintGesture::Rub: return "rub";
+        case HintGesture::Tap: break;
+    }
+    return "tap";
+}
 
 void Hints::setEnabled(bool on) { enabledSetting() = on; }
 

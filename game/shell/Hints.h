@@ -27,6 +27,9 @@ class ScreenFrame;
 
 enum class HintGesture { Tap, Drag, PullDown, Hold, Rub };
 
+// "tap", "drag", "pull down", "hold" or "rub" (the trace's names).
+const char* gestureName(HintGesture g);
+
 // One thing to do: the item the hand goes to (the middle of its box) and the gesture. Drag and Rub
 // end at `to`, PullDown goes down to it (screen layer coordinates).
 struct HintStep {

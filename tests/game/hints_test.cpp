@@ -36,17 +36,6 @@ std::string fileOf(const eng::Node* node) {
     return sprite ? sprite->getFileName() : std::string(node ? "?" : "");
 }
 
-const char* nameOf(HintGesture g) {
-    switch (g) {
-        case HintGesture::Drag: return "drag";
-        case HintGesture::PullDown: return "pull down";
-        case HintGesture::Hold: return "hold";
-        case HintGesture::Rub: return "rub";
-        case HintGesture::Tap: break;
-    }
-    return "tap";
-}
-
 // What a test can see of an item that the screens' rules define.
 struct ItemState {
     Vec2 position;
@@ -200,12 +189,12 @@ protected:
             if (row.firstIdle < 0) break;
             const HintStep first = hints()->shownStep();
             row.first = fileOf(first.item);
-            row.firstGesture = nameOf(first.gesture);
+            row.firstGesture = game::gestureName(first.gesture);
             untilHidden(5);
             row.secondIdle = untilShowing(15, cls);
             const HintStep second = row.secondIdle >= 0 ? hints()->shownStep() : first;
             row.second = fileOf(second.item);
-            row.secondGesture = nameOf(second.gesture);
+            row.secondGesture = game::gestureName(second.gesture);
             perform(second);
             row.goneAtTouch = hiddenAtTouch;
             rows.push_back(row);
