@@ -5,7 +5,7 @@
 #include <new>
 
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Trace.h"
+#include "engine/diagnostics/Trace.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Sprite.h"
 #include "game/screens/ExitPopup.h"
