@@ -163,6 +163,30 @@ TEST_F(AssetSounds, EverySoundIsBuiltAndDecodesAtEffectLevel) {
         << "music peaks must stay below every effect";
 }
 
+// A soft cue (the wiggle of an item touched too early) answers quietly: it peaks at least 6 dB under
+// every effect, and is still there to be heard (not far under the music either).
+TEST_F(AssetSounds, SoftCuesPeakAtLeast6dBUnderEveryEffect) {
+    double softestEffectPeak = 1;
+    for (const auto& file : manifest("sounds.txt")) {
+        if (file == kMusic) continue;
+        Decoded d = decode(built(file));
+        ASSERT_TRUE(d.ok) << file << ": " << d.error;
+        softestEffectPeak = std::min(softestEffectPeak, d.peak());
+    }
+    const auto cues = manifest("soft-sounds.txt");
+    ASSERT_FALSE(cues.empty());
+    for (const auto& file : cues) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(fs::is_regular_file(built(file))) << "missing from " << PP_ASSET_DIR;
+        Decoded d = decode(built(file));
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_GE(d.seconds(), 0.1);
+        EXPECT_LE(d.seconds(), 1.0) << "a cue is short: it may answer every half second";
+        EXPECT_LE(dbfs(d.peak()), dbfs(softestEffectPeak) - 6.0);
+        EXPECT_GE(dbfs(d.peak()), -16.0);
+    }
+}
+
 // A loop must run from its last sample into its first as smoothly as anywhere inside: the step across the
 // seam is no bigger than the steps the sound takes within itself, and there is no silence at either end
 // (an encoder's padding left in would show as a gap).
