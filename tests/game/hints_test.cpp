@@ -486,7 +486,10 @@ TEST_F(HintsTest, TheWiggleSoundFollowsTheSoundSwitch) {
                            [](const eng::AudioCall& c) { return c.op == "playEffect" && c.file == Hints::kWiggleSound; });
     ASSERT_NE(it, calls.end());
     EXPECT_EQ(it->effectsVolume, 0.0f);
-    EXPECT_EQ(runner.traceLines("sound").empty(), false) << "traced as any other sound";
+    const auto sounds = runner.traceLines("sound");
+    EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(),
+                            [](const std::string& l) { return l.find(Hints::kWiggleSound) != std::string::npos; }))
+        << "traced as any other sound";
 }
 
 // ---- Where the hand never shows -------------------------------------------------------------------
