@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,8 @@ struct ScreenCase {
     const char* last;  // the state where following stops (the table's replay)
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
 class HandOnEveryScreen : public HintsTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 // A child who does what the hand shows goes through the whole screen: each state's hand comes after
@@ -390,6 +393,8 @@ struct LockedCase {
     std::function<eng::Node*(eng::Node*)> item;
     const char* hint;  // where the hand goes at once
 };
+
+void PrintTo(const LockedCase& c, std::ostream* os) { *os << c.name; }
 
 class LockedItem : public HintsTest, public ::testing::WithParamInterface<LockedCase> {};
 
@@ -558,51 +563,102 @@ TEST_F(HintsTest, SwitchedOffTheScreensAreAlone) {
 
 // ---- The screens do the same with and without the hand ---------------------------------------------
 
-// The same touches with long waits in between (the hand shows many times) and touches on locked
-// items: the station ends in the same state, node for node, with the same sounds but the wiggle's.
-TEST(HintsChangeNothing, TheFryingStationEndsTheSameWithAndWithoutTheHand) {
-    auto play = [](bool on) {
+// Touches with long waits in between (the hand shows many times) and touches on locked items.
+struct Session {
+    const char* name;
+    int code;
+    const char* screen;
+    int level;
+    std::function<void(eng::TestRunner&, eng::Node*)> play;
+};
+
+void PrintTo(const Session& c, std::ostream* os) { *os << c.name; }
+
+Vec2 at(const eng::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+
+void dragOnto(eng::TestRunner& runner, const eng::Node* n, Vec2 layerTo) {
+    runner.drag(at(n), runner.screen()->convertToWorldSpace(layerTo), 12);
+}
+
+class HintsChangeNothing : public ::testing::TestWithParam<Session> {
+protected:
+    void TearDown() override {
+        Hints::setEnabled(true);
+        game::resetGameState();
+    }
+};
+
+// The station ends in the same state, node for node, with the same sounds but the wiggle's.
+TEST_P(HintsChangeNothing, TheStationEndsTheSameWithAndWithoutTheHand) {
+    const Session& c = GetParam();
+    auto run = [&](bool on) {
         game::resetGameState();
         Hints::setEnabled(on);
-        game::whichLevel = 1;
+        game::whichLevel = c.level;
+        game::whichLiquid = 3;
+        game::LiquidPercentage = 80;
         eng::TestRunner runner;
-        runner.launch(new game::GameApp(6));
-        EXPECT_TRUE(runner.runUntilScene("FryRecipeView", 20.0));
-        auto* fry = runner.screenAs<game::FryRecipeView>();
-        auto at = [&](const eng::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); };
-        auto dragOnto = [&](const eng::Node* n, Vec2 layerTo) {
-            const Vec2 a = at(n), b = fry->convertToWorldSpace(layerTo);
-            runner.drag(a, b, 12);
-        };
-        runner.runFor(14.0);
-        runner.tap(at(fry->food));
-        runner.tap(at(fry->pan));
-        runner.runFor(9.0);
-        dragOnto(fry->oilBottle, Vec2(386, 370));
-        runner.runFor(1.0);
-        runner.tap(at(fry->stoveKnob));
-        runner.runFor(12.0);
-        dragOnto(fry->food, Vec2(386, 330));
-        runner.runFor(15.0);
-        runner.tap(at(fry->stoveKnob));
-        runner.runFor(4.0);
-        dragOnto(fry->saltShaker, Vec2(386, 330));
-        runner.runFor(14.0);
-        if (Hints* h = Hints::of(fry)) fry->removeChild(h, true);
+        runner.launch(new game::GameApp(c.code));
+        EXPECT_TRUE(runner.runUntilScene(c.screen, 20.0));
+        eng::Node* screen = runner.screen();
+        c.play(runner, screen);
+        if (Hints* h = Hints::of(screen)) screen->removeChild(h, true);
         std::vector<std::string> sounds;
-        for (const auto& c : runner.audio().calls())
-            if (c.op == "playEffect" && c.file != Hints::kWiggleSound) sounds.push_back(c.file);
-        const int wiggles = runner.audio().countPlays(Hints::kWiggleSound);
-        return std::make_tuple(runner.dump(), sounds, wiggles);
+        for (const auto& call : runner.audio().calls())
+            if (call.op == "playEffect" && call.file != Hints::kWiggleSound) sounds.push_back(call.file);
+        return std::make_tuple(runner.dump(), sounds, runner.audio().countPlays(Hints::kWiggleSound),
+                               runner.traceLines("hint").size());
     };
-    const auto [withDump, withSounds, withWiggles] = play(true);
-    const auto [aloneDump, aloneSounds, aloneWiggles] = play(false);
-    Hints::setEnabled(true);
-    game::resetGameState();
+    const auto [withDump, withSounds, withWiggles, withHints] = run(true);
+    const auto [aloneDump, aloneSounds, aloneWiggles, aloneHints] = run(false);
     EXPECT_EQ(withDump, aloneDump);
     EXPECT_EQ(withSounds, aloneSounds);
     EXPECT_GE(withWiggles, 2);
+    EXPECT_GE(withHints, 4u) << "the hand showed";
     EXPECT_EQ(aloneWiggles, 0);
+    EXPECT_EQ(aloneHints, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stations, HintsChangeNothing,
+    ::testing::Values(
+        Session{"Frying", 6, "FryRecipeView", 1,
+                [](eng::TestRunner& r, eng::Node* s) {
+                    auto* fry = static_cast<game::FryRecipeView*>(s);
+                    r.runFor(14.0);
+                    r.tap(at(fry->food));
+                    r.tap(at(fry->pan));
+                    r.runFor(9.0);
+                    dragOnto(r, fry->oilBottle, Vec2(386, 370));
+                    r.runFor(1.0);
+                    r.tap(at(fry->stoveKnob));
+                    r.runFor(12.0);
+                    dragOnto(r, fry->food, Vec2(386, 330));
+                    r.runFor(15.0);
+                    r.tap(at(fry->stoveKnob));
+                    r.runFor(4.0);
+                    dragOnto(r, fry->saltShaker, Vec2(386, 330));
+                    r.runFor(14.0);
+                }},
+        Session{"EatingTable", 3, "EatingView", 2,
+                [](eng::TestRunner& r, eng::Node* s) {
+                    auto* table = static_cast<game::EatingView*>(s);
+                    r.runFor(12.0);
+                    r.tap(at(table->servingPlate));
+                    r.runFor(0.2);
+                    r.tap(at(table->glassFront));
+                    r.runFor(0.6);
+                    r.tap(at(table->glassFront));
+                    r.runFor(9.0);
+                    r.tap(at(table->doneButton));
+                    r.runFor(14.0);
+                    r.tap(at(table->meal));
+                    r.runFor(9.0);
+                    r.down(1, at(table->glassFront));
+                    r.runFor(2.0);
+                    r.up(1, at(table->glassFront));
+                    r.runFor(14.0);
+                }}),
+    [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 }  // namespace
