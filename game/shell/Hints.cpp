@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "engine/input/EventDispatcher.h"
 #include "engine/diagnostics/Trace.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Sprite.h"
 #include "game/screens/ExitPopup.h"
@@ -299,10 +299,7 @@ void Hints::startShowing(const HintStep& step) {
     const float w = eng::SceneManager::instance().getWinSize().width;
     mirrored_ = std::max(from_.x, to_.x) > w * kMirrorFromX;
     hand_->setVisible(true);
-    if (ghost_) {
-        removeChild(ghost_, true);
-        ghost_ = nullptr;
-    }
+    dropGhost();
     const auto* sprite = dynamic_cast<const eng::Sprite*>(step.item);
     if (sprite && (step.gesture == HintGesture::Drag || step.gesture == HintGesture::Rub) &&
         sprite->getParent() == screen_) {
@@ -326,11 +323,14 @@ void Hints::stopShowing() {
     showing_ = false;
     hand_->setVisible(false);
     ring_->setVisible(false);
-    if (ghost_) {
-        removeChild(ghost_, true);
-        ghost_ = nullptr;
-    }
+    dropGhost();
     eng::trace(eng::TraceEvent("hint").str("screen", screen_->describeClass()).boolean("shown", false));
+}
+
+void Hints::dropGhost() {
+    if (!ghost_) return;
+    removeChild(ghost_, true);
+    ghost_ = nullptr;
 }
 
 void Hints::mime(double t) {

@@ -110,6 +110,7 @@ private:
     void startShowing(const HintStep& step);
     void stopShowing();
     void mime(double t);
+    void dropGhost();
     void startWiggle(std::vector<eng::Node*> parts);
     void endWiggle();
     // The middle of a node's box, in the screen layer's coordinates.
