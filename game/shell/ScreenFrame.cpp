@@ -50,10 +50,17 @@ void ScreenFrame::registerTouchListener() {
     eng::EventDispatcher& dispatcher = eng::SceneManager::instance().eventDispatcher();
     touchListener = eng::EventListenerTouch::create();
     touchListener->setSwallowTouches(false);
-    touchListener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { onTouchCancelled(t, e); };
+    // Every finger passes the gesture's owner first: bystanders reach none of the handlers.
+    touchListener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return touchBeganRouted(t, e); };
+    touchListener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) {
+        if (gestures_.reaches(t->getId())) onTouchMoved(t, e);
+    };
+    touchListener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) {
+        if (gestures_.lifted(t->getId())) onTouchEnded(t, e);
+    };
+    touchListener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) {
+        if (gestures_.lifted(t->getId())) onTouchCancelled(t, e);
+    };
     dispatcher.addEventListenerWithSceneGraphPriority(touchListener, this);
 }
 
@@ -63,6 +70,25 @@ void ScreenFrame::registerKeyListener() {
     keyListener->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
     dispatcher.addEventListenerWithSceneGraphPriority(keyListener, this);
 }
+
+bool ScreenFrame::touchBeganRouted(eng::Touch* touch, eng::Event* event) {
+    const int id = touch->getId();
+    if (!gestures_.landed(id)) {
+        onBystanderTouch(touch);
+        return false;  // its moves and lift never come
+    }
+    landing_ = id;
+    const bool taken = onTouchBegan(touch, event);
+    landing_ = GestureOwner::kNone;
+    if (!taken) gestures_.lifted(id);
+    return taken;
+}
+
+void ScreenFrame::claimGesture() {
+    if (landing_ != GestureOwner::kNone) gestures_.start(landing_);
+}
+
+void ScreenFrame::onBystanderTouch(eng::Touch*) {}
 
 bool ScreenFrame::onTouchBegan(eng::Touch* touch, eng::Event*) {
     convertTouch(touch);
@@ -91,6 +117,7 @@ void ScreenFrame::onEnter() {
 }
 
 void ScreenFrame::onExit() {
+    gestures_.reset();
     if (tracedAsLayer_) {
         tracedAsLayer_ = false;
         eng::trace(eng::TraceEvent("layer").str("name", describeClass()).boolean("shown", false));

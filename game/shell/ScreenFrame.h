@@ -1,5 +1,6 @@
 // The skeleton every screen shares: factories, the initialiser head (layoutOffsetY and the 0.8
-// squeeze along the longer axis), the delayed listener registration, touch conversion into
+// squeeze along the longer axis), the delayed listener registration, the gesture's finger (only the
+// finger that started a gesture reaches the handlers while it is down), touch conversion into
 // touchPoint, the touch-up log line, the guarded back key, and the busy mark / held tag / control
 // pulse conventions.
 #pragma once
@@ -13,6 +14,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/shell/GestureOwner.h"
 
 namespace game {
 
@@ -49,13 +51,17 @@ public:
         return scene;
     }
 
-    // Touch handlers; touch-down returns whether this screen takes the touch's moves and end.
+    // Touch handlers; touch-down returns whether this screen takes the touch's moves and end. While
+    // a finger holds a gesture (see claimGesture) they see that finger only.
     virtual bool onTouchBegan(eng::Touch* touch, eng::Event* event);
     virtual void onTouchMoved(eng::Touch* touch, eng::Event* event);
     virtual void onTouchEnded(eng::Touch* touch, eng::Event* event);
     // Calls onTouchEnded with the same arguments.
     virtual void onTouchCancelled(eng::Touch* touch, eng::Event* event);
     virtual void onKeyReleased(eng::KeyCode key, eng::Event* event);
+    // A finger that lands while another finger holds a gesture. It reaches no other handler, ever;
+    // a screen may give it an independent action here (the stove knob while an item is carried).
+    virtual void onBystanderTouch(eng::Touch* touch);
 
     // Registers the touch and key listeners (scheduled by the initialiser after the screen's delay).
     // The touch listener does not swallow, so an overlay and the screen under it see every touch.
@@ -84,6 +90,11 @@ protected:
     // The two halves of setTouchRegister(), for screens that do something in between.
     void registerTouchListener();
     void registerKeyListener();
+    // Called from onTouchBegan: the touch being handled starts a gesture, and it alone moves,
+    // lifts or cancels it; other fingers down or landing until it lifts are bystanders.
+    void claimGesture();
+    // The finger holding the gesture, GestureOwner::kNone when none.
+    int gestureFinger() const { return gestures_.owner(); }
     // Converts the touch into the layer's coordinates and stores it in touchPoint.
     eng::Vec2 convertTouch(eng::Touch* touch);
     // A point of a touch (view coordinates) in this layer's coordinates.
@@ -112,7 +123,11 @@ protected:
     static eng::Vec2 centre();
 
 private:
+    bool touchBeganRouted(eng::Touch* touch, eng::Event* event);
+
     bool tracedAsLayer_ = false;
+    GestureOwner gestures_;
+    int landing_ = GestureOwner::kNone;  // the finger whose touch-down is being handled
 };
 
 }  // namespace game

@@ -153,6 +153,7 @@ HintStep AssemblyStation::nextHint(int) const {
 
 void AssemblyStation::pickUp(eng::Sprite* item) {
     TapItem();
+    claimGesture();
     // A second finger on the item already carried takes it over; it still returns home.
     if (item->getTag() != kTagHeld) dragStart = item->getPosition();
     item->setTag(kTagHeld);

@@ -108,7 +108,7 @@ Vec2 ColdDrinkView::inMachine(Vec2 layerPoint) const {
 
 bool ColdDrinkView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     convertTouch(touch);
-    // A second finger takes over: the nozzle that was pouring shows itself closed again.
+    // Only a finger that pours moves or ends a pour, so none is open here; this keeps it certain.
     if (pouringIndex >= 0 && pouringIndex < kFlavours) nozzles[static_cast<size_t>(pouringIndex)]->setTexture("Nozel_0.png");
     pouringIndex = -1;
     if (menuButton->getOpacity() != kEnabled) return true;
@@ -138,6 +138,7 @@ bool ColdDrinkView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
 
 void ColdDrinkView::touchNozzle(int index) {
     TapItem();
+    claimGesture();
     pouringIndex = index;
     whichLiquid = index + 1;
     if (index != chosenIndex) {

@@ -165,8 +165,14 @@ bool EatingView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (menuButton->getOpacity() != kEnabled) return true;
     touchControls();
     if (eatingEnabled) {
-        if (hits(glassFront, touchPoint)) startDrinking();
-        if (hits(servingPlate, touchPoint)) tapStart = touchPoint;
+        if (hits(glassFront, touchPoint)) {
+            claimGesture();
+            startDrinking();
+        }
+        if (hits(servingPlate, touchPoint)) {
+            claimGesture();
+            tapStart = touchPoint;
+        }
     }
     return true;
 }
@@ -199,6 +205,8 @@ void EatingView::touchControls() {
         return;
     }
     if (!hits(plateList, panel->convertToNodeSpace(world))) return;
+    // A touch on the list is a tap or a scroll; no other finger may turn it into the other.
+    claimGesture();
     const Vec2 inList = plateListLayer->convertToNodeSpace(world);
     for (size_t i = 0; i < plateThumbs.size(); ++i) {
         if (hits(plateThumbs[i].get(), inList)) {

@@ -47,6 +47,7 @@ eng::Sprite* FryRecipeView::heldItem() const {
 
 void FryRecipeView::pickUp(eng::Sprite* item) {
     TapItem();
+    claimGesture();
     // A second finger on the item already carried takes it over; it still returns home.
     if (item->getTag() != kTagHeld) dragStart = item->getPosition();
     item->setTag(kTagHeld);

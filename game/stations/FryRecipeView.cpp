@@ -129,11 +129,8 @@ void FryRecipeView::startEntryAnimations() {
 
 // ---- Input -----------------------------------------------------------------------------------------
 
-namespace {
-}  // namespace
-
-bool FryRecipeView::canPick(eng::Sprite* item) const {
-    return hits(item, touchPoint) && item->getNumberOfRunningActions() == 0 && item->getOpacity() == kEnabled;
+bool FryRecipeView::canPickAt(eng::Sprite* item, Vec2 at) const {
+    return hits(item, at) && item->getNumberOfRunningActions() == 0 && item->getOpacity() == kEnabled;
 }
 
 bool FryRecipeView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
@@ -202,6 +199,11 @@ std::vector<eng::Node*> FryRecipeView::lockedItemAt(eng::Vec2 point) const {
     if (hits(pan, point) && (step.item == oilBottle || step.item == food))
         return {pan, oilLayers[0].get(), panContent, oilLayers[1].get(), oilLayers[2].get(), panFront};
     return {};
+}
+
+void FryRecipeView::onBystanderTouch(eng::Touch* touch) {
+    // touchPoint stays the carrying finger's.
+    if (menuButton->getOpacity() == kEnabled && canPickAt(stoveKnob, toLayer(touch->getLocationInView()))) toggleStove();
 }
 
 void FryRecipeView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {

@@ -33,6 +33,8 @@ public:
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
     // Lets the held item go (back to where it was picked up), then the position log line.
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    // Another finger, while one carries an item, may still switch the stove on or off.
+    void onBystanderTouch(eng::Touch* touch) override;
     // The back key leads to level selection (guarded by the background's 2 s delay).
     void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
     // Stops the looping frying sound this station started, so it never outlives the station.
@@ -88,8 +90,9 @@ public:
 private:
     void buildLayout();
     void startEntryAnimations();
-    // An item under touchPoint that is enabled (opacity 255) and has no running action.
-    bool canPick(eng::Sprite* item) const;
+    // An item under touchPoint (or `at`) that is enabled (opacity 255) and has no running action.
+    bool canPick(eng::Sprite* item) const { return canPickAt(item, touchPoint); }
+    bool canPickAt(eng::Sprite* item, eng::Vec2 at) const;
     void setStoveEffects(bool on);
 };
 

@@ -155,6 +155,8 @@ void SandwichView::touchBeganMore() {
     eng::ScrollView* scroll = decorScroll();
     eng::Node* layer = decorLayer();
     if (!scroll || !layer || !hits(scroll, onPanel)) return;
+    // A touch on the list is a tap or a scroll; no other finger may turn it into the other.
+    claimGesture();
     const Vec2 onLayer = touchIn(layer);
     for (int i = 0; i < kDecorations; ++i) {
         if (hits(decorations[i].get(), onLayer)) {

@@ -32,6 +32,7 @@ constexpr double kClickSpacing = 0.3;
 constexpr double kToasting = 4.0;
 constexpr double kPopUp = 0.5;
 constexpr double kNextGrow = 1.0;     // each half of the next control's endless pulse
+constexpr int kReArmTag = 100;        // the lever's pause after a step, which ends by holding it again
 const Vec2 kParked{100000, 100000};   // touchPoint when no finger is down
 
 constexpr double kTouchDelay = 2.0;
@@ -92,6 +93,7 @@ bool TosterView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
         leaveByNext(nextButton, menuButton, 8);
     } else if (hits(lever, touchPoint) && lever->getOpacity() == kEnabled) {
         TapItem();
+        claimGesture();
         lever->setTag(kTagHeld);
     }
     return true;
@@ -101,10 +103,10 @@ void TosterView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) { conver
 
 void TosterView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
     convertTouch(touch);
-    if (lever->getTag() == kTagHeld) {
-        lever->stopAllActions();
-        lever->setTag(kTagReleased);
-    }
+    // Lifted in the pause after a step, the lever is released too: its pending re-arm would leave it
+    // held with no finger on it, for any later touch below it to pull.
+    lever->stopActionByTag(kReArmTag);
+    if (lever->getTag() == kTagHeld) lever->setTag(kTagReleased);
     // The log names where the finger was lifted; then no finger counts as near the lever.
     logTouchUp();
     touchPoint = kParked;
@@ -142,8 +144,10 @@ void TosterView::leverStep() {
     lever->setPosition(lever->getPosition() + Vec2(0, -kStep));
 
     lever->setTag(kTagReleased);
-    lever->runAction(eng::Sequence::create(eng::DelayTime::create(kStepPause),
-                                           eng::CallFunc::create([this] { lever->setTag(kTagHeld); })));
+    eng::Action* reArm = eng::Sequence::create(eng::DelayTime::create(kStepPause),
+                                               eng::CallFunc::create([this] { lever->setTag(kTagHeld); }));
+    reArm->setTag(kReArmTag);
+    lever->runAction(reArm);
     if (leverSteps >= kStepsToFinish) breadIn();
 }
 

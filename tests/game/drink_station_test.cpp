@@ -261,17 +261,19 @@ TEST_F(Drink, ANewPourRightAfterALiftIsHeardAtOnce) {
     lift();
 }
 
-TEST_F(Drink, ASecondFingerClosesTheNozzleThatWasPouring) {
+TEST_F(Drink, ASecondFingerOnAnotherNozzleLeavesThePourAsItIs) {
     start(1);
     untilTouchable();
     holdNozzle(1);
     runner->down(2, pointOn(nozzle(3)));
     frames(1);
-    EXPECT_EQ(image(nozzle(1)), "Nozel_0.png");
-    EXPECT_EQ(image(nozzle(3)), "Nozel_1.png");
-    EXPECT_EQ(view->pouringIndex, 2);
+    EXPECT_EQ(image(nozzle(1)), "Nozel_1.png");
+    EXPECT_EQ(image(nozzle(3)), "Nozel_0.png");
+    EXPECT_EQ(view->pouringIndex, 0);
     runner->up(2, pointOn(nozzle(3)));
     frames(1);
+    EXPECT_EQ(view->pouringIndex, 0);
+    EXPECT_EQ(image(nozzle(1)), "Nozel_1.png");
     lift();
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(image(nozzle(k)), "Nozel_0.png") << k;
 }

@@ -321,14 +321,15 @@ TEST_F(Table, ASecondFingerOnTheGlassLeavesOneDrinkingLoop) {
     untilEating();
     holdGlass(1);
     seconds(0.5);
-    holdGlass(2);
-    EXPECT_EQ(plays("drink fill sound.mp3"), 2);
+    holdGlass(2);  // not a drink of its own: the glass is the first finger's
+    EXPECT_EQ(plays("drink fill sound.mp3"), 1);
     EXPECT_EQ(drinkLoopsPlaying(), 1);
     EXPECT_EQ(view->liquidBar->getNumberOfRunningActions(), 1u);
     const float p = percent();
     seconds(0.5);
     EXPECT_NEAR(percent(), p - 10.0f, 0.5f);  // one drain, at the usual speed
     liftGlass(2);
+    EXPECT_EQ(drinkLoopsPlaying(), 1);
     liftGlass(1);
     EXPECT_EQ(drinkLoopsPlaying(), 0);
 }
@@ -359,15 +360,20 @@ TEST_F(Table, ReplayServesTheMealAgainWithAFullGlassAndRefusesTouchesForASecond)
     EXPECT_TRUE(view->eatingEnabled);
 }
 
-TEST_F(Table, TheMenuControlLeadsToLevelSelectionAndStopsTheDrinkingLoop) {
+TEST_F(Table, TheMenuControlUnderAnotherFingerThanTheDrinkingOneWaitsUntilTheGlassIsLetGo) {
     start(1);
     untilEating();
     holdGlass(2);
-    downOn(view->menuButton, 3);  // the other hand stays on the menu control: nothing lifts
-    EXPECT_EQ(view->menuButton->getOpacity(), 254);
+    downOn(view->menuButton, 3);  // the other hand on the menu control while drinking
+    EXPECT_EQ(view->menuButton->getOpacity(), 255);
     EXPECT_TRUE(drinkLoopPlaying());
-    EXPECT_EQ(codeLeftTo(), 2);
+    EXPECT_EQ(codeLeftTo(0.7), -1);
+    runner->up(3, pointOn(view->menuButton));
+    liftGlass(2);
     EXPECT_FALSE(drinkLoopPlaying());
+    tapOn(view->menuButton);
+    EXPECT_EQ(view->menuButton->getOpacity(), 254);
+    EXPECT_EQ(codeLeftTo(), 2);
 }
 
 TEST_F(Table, TheBackKeyLeadsToLevelSelectionAndStopsTheDrinkingLoop) {

@@ -162,17 +162,25 @@ TEST_F(Toaster, LiftingHalfwayKeepsTheLeverWhereItIsAndANewPullContinues) {
     EXPECT_EQ(lever(), kRest + Vec2(0, -100));
 }
 
-TEST_F(Toaster, AReleaseDuringThePauseReArmsTheLeverWhichWaitsForAFingerBelowIt) {
+TEST_F(Toaster, AReleaseDuringThePauseLetsTheLeverGoSoATouchBelowItMovesNothing) {
     start(1);
     untilTouchable();
     holdLever(kRest + Vec2(0, -100));
     ASSERT_EQ(view->lever->getTag(), 1);  // pausing after the first step
     upAt(kRest + Vec2(0, -100));
     frames(10);
-    EXPECT_EQ(view->lever->getTag(), 10);  // the pending re-arm ran
-    const int steps = view->leverSteps;
+    EXPECT_EQ(view->lever->getTag(), 1);  // no pending re-arm: nothing holds it
+    EXPECT_EQ(view->lever->getNumberOfRunningActions(), 0u);
+    ASSERT_EQ(view->leverSteps, 1);
+    downAt(kRest + Vec2(0, -100));  // below the lever, not on it
+    moveTo(kRest + Vec2(5, -120));
     frames(60);
-    EXPECT_EQ(view->leverSteps, steps);  // the lifted finger counts as far away
+    EXPECT_EQ(view->leverSteps, 1);
+    EXPECT_EQ(lever(), kRest + Vec2(0, -5));
+    upAt(kRest + Vec2(5, -120));
+    holdLever(kRest + Vec2(0, -100));  // a finger on the lever still pulls it
+    runUntilStill();
+    EXPECT_EQ(view->leverSteps, 20);
 }
 
 TEST_F(Toaster, The34thStepPutsTheBreadInAndItPopsUpToastedAfterFourSeconds) {
