@@ -62,6 +62,8 @@ public:
     // A finger that lands while another finger holds a gesture. It reaches no other handler, ever;
     // a screen may give it an independent action here (the stove knob while an item is carried).
     virtual void onBystanderTouch(eng::Touch* touch);
+    // The finger holding the gesture, GestureOwner::kNone when none.
+    int gestureFinger() const { return gestures_.owner(); }
 
     // Registers the touch and key listeners (scheduled by the initialiser after the screen's delay).
     // The touch listener does not swallow, so an overlay and the screen under it see every touch.
@@ -93,8 +95,6 @@ protected:
     // Called from onTouchBegan: the touch being handled starts a gesture, and it alone moves,
     // lifts or cancels it; other fingers down or landing until it lifts are bystanders.
     void claimGesture();
-    // The finger holding the gesture, GestureOwner::kNone when none.
-    int gestureFinger() const { return gestures_.owner(); }
     // Converts the touch into the layer's coordinates and stores it in touchPoint.
     eng::Vec2 convertTouch(eng::Touch* touch);
     // A point of a touch (view coordinates) in this layer's coordinates.

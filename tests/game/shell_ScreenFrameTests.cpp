@@ -1,6 +1,8 @@
 // The screen frame every screen shares, and the feedback functions.
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
+#include <string>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
@@ -98,6 +100,81 @@ TEST_F(Frame, TouchesAreConvertedIntoTheSqueezedLayersCoordinates) {
     runner->step();
     EXPECT_EQ(logs.count("pos[4]=Vec2(384.00,512.00);"), 1);
 }
+
+// A screen whose left half (design x < 384) holds a gesture; it writes down what reaches it.
+class GestureProbe : public game::ScreenFrame {
+public:
+    static GestureProbe* create() { return createScreen<GestureProbe>(); }
+    bool init() override {
+        if (!initHead()) return false;
+        scheduleTouchRegister(0);
+        return true;
+    }
+    bool onTouchBegan(eng::Touch* touch, eng::Event*) override {
+        const bool left = touch->getLocation().x < 384;
+        if (left) claimGesture();
+        note(left ? "grab" : "down", touch);
+        return touch->getLocation().y > 100;  // the bottom strip declines its touches
+    }
+    void onTouchMoved(eng::Touch* touch, eng::Event*) override { note("move", touch); }
+    void onTouchEnded(eng::Touch* touch, eng::Event*) override { note("up", touch); }
+    void onTouchCancelled(eng::Touch* touch, eng::Event*) override { note("cancel", touch); }
+    void onBystanderTouch(eng::Touch* touch) override { note("aside", touch); }
+    std::string describeClass() const override { return "GestureProbe"; }
+
+    void note(const char* what, const eng::Touch* t) {
+        if (!calls.empty()) calls += ' ';
+        calls += what + std::to_string(t->getId());
+    }
+    std::string calls;
+};
+
+struct FingerCase {
+    const char* what;
+    const char* input;     // d/m/u/c (down, move, up, cancel), finger, l/r/b (left, right, bottom strip)
+    const char* expected;  // what reached the screen
+};
+void PrintTo(const FingerCase& c, std::ostream* os) { *os << c.what; }
+
+class FrameFingers : public Frame, public ::testing::WithParamInterface<FingerCase> {};
+
+TEST_P(FrameFingers, OnlyTheFingerThatBeganAGestureReachesTheScreenUntilItLifts) {
+    launch(99);
+    runner->step();
+    eng::SceneManager::instance().replaceScene(game::ScreenFrame::createSceneWith<GestureProbe>());
+    runner->step(2);
+    auto* probe = runner->screenAs<GestureProbe>();
+    ASSERT_NE(probe, nullptr);
+    const std::string input = GetParam().input;
+    for (size_t i = 0; i + 3 <= input.size(); i += 4) {
+        const int id = input[i + 1] - '0';
+        const eng::Vec2 p = input[i + 2] == 'l' ? eng::Vec2(100, 500) : input[i + 2] == 'r' ? eng::Vec2(600, 500) : eng::Vec2(600, 50);
+        switch (input[i]) {
+            case 'd': runner->down(id, p); break;
+            case 'm': runner->move(id, p); break;
+            case 'u': runner->up(id, p); break;
+            default: runner->cancel(id, p); break;
+        }
+        runner->step();
+    }
+    EXPECT_EQ(probe->calls, GetParam().expected);
+    EXPECT_EQ(probe->gestureFinger(), game::GestureOwner::kNone);  // every case ends with no finger down
+}
+
+const FingerCase kFingerCases[] = {
+    {"one finger, a gesture", "d1l m1l u1l", "grab1 move1 up1"},
+    {"one finger, no gesture", "d1r m1r u1r", "down1 move1 up1"},
+    {"two fingers without a gesture both count", "d1r d2r m1r m2r u2r u1r", "down1 down2 move1 move2 up2 up1"},
+    {"a finger landing on a held gesture is aside", "d1l d2r m2r m1l u2r u1l", "grab1 aside2 move1 up1"},
+    {"a second finger on the gesture's side too", "d1l d2l m2l u2l u1l", "grab1 aside2 up1"},
+    {"a palm down first is left out once a gesture starts", "d2r d1l m2r m1l u2r u1l", "down2 grab1 move1 up1"},
+    {"the palm stays out after the gesture ends", "d2r d1l u1l m2r u2r", "down2 grab1 up1"},
+    {"a cancelled palm reaches nothing", "d2r d1l c2r m1l u1l", "down2 grab1 move1 up1"},
+    {"the owner's cancel ends the gesture", "d1l c1l d2l u2l", "grab1 cancel1 grab2 up2"},
+    {"after the owner lifts a new finger may start one", "d1l d2r u1l u2r d3l u3l", "grab1 aside2 up1 grab3 up3"},
+    {"a declined touch holds nothing", "d1b d2l u2l u1b", "down1 grab2 up2"},
+};
+INSTANTIATE_TEST_SUITE_P(Sequences, FrameFingers, ::testing::ValuesIn(kFingerCases));
 
 TEST_F(Frame, TwoBackKeysInOneFrameBuildOneLoadingScreen) {
     showProbe();
