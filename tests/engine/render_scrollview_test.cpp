@@ -139,3 +139,70 @@ TEST_F(ScrollViewTest, ContentNarrowerThanTheViewSettlesAtTheLeft) {
     steps(90);
     EXPECT_FLOAT_EQ(view_->getContentOffset().x, 0);
 }
+
+// ---- A second finger ---------------------------------------------------------------------------------
+
+namespace {
+
+struct OtherFingerCase {
+    const char* what;
+    Vec2 at;        // where the second finger lands (design)
+    int landsAt;    // frame of the first finger's drag it lands in
+    int leavesAt;   // frame it lifts in (after the drag's 10 frames: once the first finger is up)
+    bool cancelled;
+};
+
+class ScrollViewOtherFinger : public ScrollViewTest, public ::testing::WithParamInterface<OtherFingerCase> {
+protected:
+    // The first finger drags from (140, 80) by -10 a frame for 6 frames, holds 2, lifts; then 30
+    // frames of coasting. With `other`, a second finger lands, moves +15 a frame and lifts meanwhile.
+    // The offsets and drag state of every frame.
+    std::vector<std::pair<float, bool>> play(const OtherFingerCase* other) {
+        view_->setContentOffset(Vec2(0, 0));
+        steps(60);
+        std::vector<std::pair<float, bool>> seen;
+        Vec2 at = other ? other->at : Vec2();
+        for (int f = 0; f < 40; ++f) {
+            step([&](EventDispatcher& d) {
+                if (f == 0) d.touchDown(1, v(140, 80));
+                if (f >= 1 && f <= 6) d.touchMove(1, v(140 - 10.0f * static_cast<float>(f), 80));
+                if (f == 9) d.touchUp(1, v(80, 80));
+                if (!other) return;
+                if (f == other->landsAt) d.touchDown(2, v(at.x, at.y));
+                if (f > other->landsAt && f < other->leavesAt) {
+                    at.x += 15;
+                    d.touchMove(2, v(at.x, at.y));
+                }
+                if (f == other->leavesAt) {
+                    if (other->cancelled)
+                        d.touchCancel(2, v(at.x, at.y));
+                    else
+                        d.touchUp(2, v(at.x, at.y));
+                }
+            });
+            seen.emplace_back(view_->getContentOffset().x, view_->isDragging());
+        }
+        return seen;
+    }
+};
+
+}  // namespace
+
+TEST_P(ScrollViewOtherFinger, NeverMovesNorEndsTheFirstFingersScroll) {
+    const auto alone = play(nullptr);
+    const auto together = play(&GetParam());
+    EXPECT_LT(alone[8].first, -50);  // the scroll happened
+    EXPECT_TRUE(alone[8].second);
+    for (size_t f = 0; f < alone.size(); ++f) {
+        EXPECT_FLOAT_EQ(together[f].first, alone[f].first) << "frame " << f;
+        EXPECT_EQ(together[f].second, alone[f].second) << "frame " << f;
+    }
+}
+
+const OtherFingerCase kOtherFingerCases[] = {
+    {"lands inside the view, moves and lifts", {110, 70}, 2, 6, false},
+    {"lands inside the view and is cancelled", {110, 70}, 2, 6, true},
+    {"lands outside the view, moves and lifts", {20, 20}, 2, 6, false},
+    {"lands inside and stays after the first finger lifts", {110, 70}, 3, 30, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollViewOtherFinger, ::testing::ValuesIn(kOtherFingerCases));

@@ -350,5 +350,35 @@ TEST_F(FrySeasoning, ShakersStillWorkOnceTheFoodIsFried) {
     EXPECT_EQ(spritesOf("SaltUse.png").size(), 1u);
 }
 
+TEST_F(FrySeasoning, AnotherFingerSwitchesTheStoveWhileAShakerIsCarriedAndTouchesNothingElse) {
+    const Vec2 away(650, 900);
+    dragTo(view->saltShaker, away, false);
+    const eng::Vec2 knob = design(mid(view->stoveKnob));
+    runner.down(2, knob);
+    frames(1);
+    EXPECT_EQ(view->stoveKnob->getTag(), 10);  // on
+    EXPECT_TRUE(stoveEffectsOn());
+    runner.move(2, knob + Vec2(40, 40));
+    frames(1);
+    runner.up(2, knob + Vec2(40, 40));
+    frames(1);
+    EXPECT_EQ(view->saltShaker->getTag(), 10);  // still carried, where the first finger left it
+    EXPECT_TRUE(near(view->saltShaker->getPosition(), away + Vec2(0, 40)));
+    // Nothing else answers it: the pepper shaker stays where it is.
+    runner.down(2, design(mid(view->pepperShaker)));
+    frames(1);
+    EXPECT_EQ(view->pepperShaker->getTag(), -1);
+    runner.up(2, design(mid(view->pepperShaker)));
+    frames(7);  // past the knob's guard
+    runner.down(2, knob);  // and off again
+    frames(1);
+    runner.up(2, knob);
+    frames(1);
+    EXPECT_EQ(view->stoveKnob->getTag(), 1);
+    runner.up(kFinger, design(away));
+    seconds(0.6);
+    EXPECT_TRUE(near(view->saltShaker->getPosition(), Vec2(552, 670)));
+}
+
 }  // namespace
 }  // namespace fry_test
