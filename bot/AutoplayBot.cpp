@@ -33,6 +33,9 @@ using eng::Vec2;
 namespace {
 
 constexpr int kFinger = 1;
+constexpr int kPalm = 2;
+// The palm: where it rests (design points, a little in from either lower corner), how far it strays.
+constexpr float kPalmInset = 25, kPalmSpread = 35, kPalmStray = 10;
 constexpr int kLevels = 4;
 // Where the frying station drops an item: the middle of the pan, in the screen's coordinates.
 constexpr Vec2 kPanMiddle{386.0f, 370.0f};
@@ -41,8 +44,8 @@ constexpr Vec2 kCarryOffset{0.0f, 40.0f};
 // Where the frying station's next control leads in each level.
 int afterFrying(int level) { return level == 3 ? 5 : level == 4 ? 4 : 7; }
 
-void queue(eng::InputEvent::Kind kind, Vec2 p) {
-    if (eng::Runner* r = eng::activeRunner()) r->queueInput({kind, kFinger, p.x, p.y});
+void queue(eng::InputEvent::Kind kind, Vec2 p, int id = kFinger) {
+    if (eng::Runner* r = eng::activeRunner()) r->queueInput({kind, id, p.x, p.y});
 }
 
 host::OverlayHost* deskHost() { return host::overlayHost(); }
@@ -60,7 +63,8 @@ struct AutoplayBot::Visit {
     bool extra1 = false, extra2 = false, extra3 = false;
 };
 
-AutoplayBot::AutoplayBot(const Options& options) : options_(options), rng_(options.seed ^ 0x9e3779b97f4a7c15ull) {
+AutoplayBot::AutoplayBot(const Options& options)
+    : options_(options), rng_(options.seed ^ 0x9e3779b97f4a7c15ull), palmRng_(options.seed ^ 0x5851f42d4c957f2dull) {
     levelOrder_ = options.levels.empty() ? std::vector<int>{1, 2, 3, 4} : options.levels;
     for (int i = static_cast<int>(levelOrder_.size()) - 1; i > 0; --i)
         std::swap(levelOrder_[static_cast<size_t>(i)], levelOrder_[static_cast<size_t>(between(0, i))]);
@@ -111,6 +115,7 @@ bool AutoplayBot::everyFrame(int& status) {
                 if (failure_.empty() && !plan_.runFrame()) fail(visit_->cls + ": " + plan_.failure());
             }
         }
+        if (options_.palm) palmFrame();
         if (!failure_.empty() || succeeded_) over_ = true;
     }
     if (!over_) return true;
@@ -119,6 +124,10 @@ bool AutoplayBot::everyFrame(int& status) {
 }
 
 void AutoplayBot::arrive(eng::Node* screen) {
+    // A new screen starts with no finger down; the palm does not stay for it.
+    fingerDown_ = false;
+    if (palm_.down) palmUp();
+    palm_.landIn = 0;
     visit_ = std::make_unique<Visit>();
     visit_->screen = screen;
     visit_->cls = screen->describeClass();
@@ -397,7 +406,7 @@ void AutoplayBot::planToaster() {
         drag([v] { return middleOf(v->lever); }, [to] { return to; }, between(12, 24), false);
         waitUntil("the lever to follow the finger down",
                   [v, fingerY] { return v->leverSteps >= 34 || v->lever->getPositionY() <= fingerY + 6; }, 8.0);
-        plan_.act([this] { queue(eng::InputEvent::Kind::Up, fingerAt_); });
+        plan_.act([this] { finger(eng::InputEvent::Kind::Up, fingerAt_); });
         waitSeconds(0.3);
         return;
     }
@@ -506,7 +515,7 @@ bool AutoplayBot::planAssembly(game::AssemblyStation* v) {
     const uint32_t phase = rng_.next();
     plan_.act([this, bottle] {
         fingerAt_ = middleOf(bottle);
-        queue(eng::InputEvent::Kind::Down, fingerAt_);
+        finger(eng::InputEvent::Kind::Down, fingerAt_);
     });
     plan_.wait(1);
     for (int i = 0; i < moves; ++i) {
@@ -517,11 +526,11 @@ bool AutoplayBot::planAssembly(game::AssemblyStation* v) {
                      box.minY() + box.size.height * (0.2f + 0.6f * down));
         plan_.act([this, p] {
             fingerAt_ = p;
-            queue(eng::InputEvent::Kind::Move, fingerAt_);
+            finger(eng::InputEvent::Kind::Move, fingerAt_);
         });
         plan_.wait(1);
     }
-    plan_.act([this] { queue(eng::InputEvent::Kind::Up, fingerAt_); });
+    plan_.act([this] { finger(eng::InputEvent::Kind::Up, fingerAt_); });
     plan_.wait(1);
     waitUntil("the sauce bottle to go back", [bottle] { return bottle->getNumberOfRunningActions() == 0; }, 3.0);
     return true;
@@ -668,10 +677,10 @@ void AutoplayBot::planEating() {
 void AutoplayBot::tap(Where where) {
     plan_.act([this, where] {
         fingerAt_ = where();
-        queue(eng::InputEvent::Kind::Down, fingerAt_);
+        finger(eng::InputEvent::Kind::Down, fingerAt_);
     });
     plan_.wait(between(1, 4));
-    plan_.act([this] { queue(eng::InputEvent::Kind::Up, fingerAt_); });
+    plan_.act([this] { finger(eng::InputEvent::Kind::Up, fingerAt_); });
     plan_.wait(1);
 }
 
@@ -682,7 +691,7 @@ void AutoplayBot::drag(Where from, Where to, int moves, bool lift) {
         *start = from();
         *end = to();
         fingerAt_ = *start;
-        queue(eng::InputEvent::Kind::Down, fingerAt_);
+        finger(eng::InputEvent::Kind::Down, fingerAt_);
     });
     plan_.wait(1);
     for (int i = 1; i <= moves; ++i) {
@@ -690,12 +699,12 @@ void AutoplayBot::drag(Where from, Where to, int moves, bool lift) {
         const Vec2 shake = i < moves ? Vec2(jitter(2), jitter(2)) : Vec2(0, 0);
         plan_.act([this, start, end, f, shake] {
             fingerAt_ = *start + (*end - *start) * f + shake;
-            queue(eng::InputEvent::Kind::Move, fingerAt_);
+            finger(eng::InputEvent::Kind::Move, fingerAt_);
         });
         plan_.wait(1);
     }
     if (lift) {
-        plan_.act([this] { queue(eng::InputEvent::Kind::Up, fingerAt_); });
+        plan_.act([this] { finger(eng::InputEvent::Kind::Up, fingerAt_); });
         plan_.wait(1);
     }
 }
@@ -704,7 +713,7 @@ void AutoplayBot::hold(Where where, const std::string& what, Plan::Check done, d
     auto wobbles = std::make_shared<int>(0);
     plan_.act([this, where] {
         fingerAt_ = where();
-        queue(eng::InputEvent::Kind::Down, fingerAt_);
+        finger(eng::InputEvent::Kind::Down, fingerAt_);
     });
     const uint32_t salt = rng_.next();
     plan_.waitUntil(
@@ -714,13 +723,72 @@ void AutoplayBot::hold(Where where, const std::string& what, Plan::Check done, d
             // A finger held still still moves a little, now and then.
             if ((++*wobbles + static_cast<int>(salt % 7)) % 17 == 0) {
                 const float dx = (*wobbles / 17) % 2 ? 1.5f : -1.5f;
-                queue(eng::InputEvent::Kind::Move, fingerAt_ + Vec2(dx, 0));
+                finger(eng::InputEvent::Kind::Move, fingerAt_ + Vec2(dx, 0));
             }
             return false;
         },
         framesOf(limitSeconds));
-    plan_.act([this] { queue(eng::InputEvent::Kind::Up, fingerAt_); });
+    plan_.act([this] { finger(eng::InputEvent::Kind::Up, fingerAt_); });
     plan_.wait(1);
+}
+
+void AutoplayBot::finger(eng::InputEvent::Kind kind, Vec2 p) {
+    using Kind = eng::InputEvent::Kind;
+    if (kind == Kind::Down) {
+        fingerDown_ = true;
+        ++gestures_;
+        if (options_.palm && !palm_.down) {
+            // Often the palm is down first; else it follows within three frames.
+            if (palmRng_.nextFloat() < 0.5f)
+                palmDown();
+            else
+                palm_.landIn = 1 + static_cast<int>(palmRng_.next() % 3);
+        }
+    } else if (kind == Kind::Up && options_.palm) {
+        if (!palm_.down) palmDown();  // a quick tap: the palm lands before it lifts
+        ++palmGestures_;
+        palm_.liftIn = static_cast<int>(palmRng_.next() % 4);
+    }
+    queue(kind, p);
+    if (kind == Kind::Up) fingerDown_ = false;
+}
+
+void AutoplayBot::palmFrame() {
+    if (!palm_.down) {
+        if (palm_.landIn > 0 && fingerDown_ && --palm_.landIn == 0) palmDown();
+        return;
+    }
+    if (!fingerDown_) {
+        if (palm_.liftIn-- <= 0) palmUp();
+        return;
+    }
+    if (--palm_.moveIn > 0) return;
+    // A few units this way or that, never far from where it landed.
+    palm_.moveIn = 2 + static_cast<int>(palmRng_.next() % 4);
+    const Vec2 step(4 * palmRng_.nextSigned(), 4 * palmRng_.nextSigned());
+    const Vec2 to = palm_.at + step;
+    palm_.at = to.distance(palm_.rest) <= kPalmStray ? to : palm_.rest;
+    queue(eng::InputEvent::Kind::Move, palm_.at, kPalm);
+    ++palmMoves_;
+}
+
+void AutoplayBot::palmDown() {
+    const float w = eng::SceneManager::instance().getWinSize().width;
+    const bool left = palmRng_.nextFloat() < 0.5f;
+    const float x = kPalmInset + kPalmSpread * palmRng_.nextFloat();
+    palm_.rest = Vec2(left ? x : w - x, kPalmInset + kPalmSpread * palmRng_.nextFloat());
+    palm_.at = palm_.rest;
+    palm_.down = true;
+    palm_.landIn = 0;
+    palm_.moveIn = 2 + static_cast<int>(palmRng_.next() % 4);
+    queue(eng::InputEvent::Kind::Down, palm_.at, kPalm);
+}
+
+void AutoplayBot::palmUp() {
+    palm_.down = false;
+    // Now and then the system takes the palm away instead of a lift.
+    const bool cancelled = palmRng_.next() % 6 == 0;
+    queue(cancelled ? eng::InputEvent::Kind::Cancel : eng::InputEvent::Kind::Up, palm_.at, kPalm);
 }
 
 void AutoplayBot::backKey() {
@@ -784,6 +852,12 @@ std::string AutoplayBot::summary() const {
                   static_cast<int>(levelOrder_.size()), static_cast<double>(frame_) / 60.0);
     s += figures;
     for (int code : route_) s += " " + std::to_string(code);
+    if (options_.palm) {
+        char palm[96];
+        std::snprintf(palm, sizeof palm, "; palm down for %d of %d gestures, %d palm moves", palmGestures_, gestures_,
+                      palmMoves_);
+        s += palm;
+    }
     return s;
 }
 

@@ -5,6 +5,12 @@
 // drops, early releases and paging back and forth) come from a random stream of its own, seeded from
 // the run's seed, so the game's own random stream is never disturbed.
 //
+// With `palm`, a second finger rests near a lower corner through every gesture, as a small child's
+// palm or other hand does: it lands just before the finger or a frame or three after it (at the
+// latest with the lift), moves a few units every few frames, and lifts (now and then is cancelled)
+// soon after the finger. Its choices come from a stream of its own, so the bot plays exactly the
+// moves it plays without it.
+//
 // It checks the route: every scene code handed to the loading screen must be the one the control it
 // touched leads to, and the screen built after it must be the one the code names; and it checks that
 // each station was completed before moving on. When every level is done it goes home and leaves the
@@ -20,6 +26,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Random.h"
+#include "engine/input/InputEvent.h"
 #include "bot/Plan.h"
 
 namespace eng {
@@ -41,6 +48,8 @@ public:
         // Once every level is done, play them all again (a soak) instead of leaving the game; the run
         // then ends by its time limit (--seconds).
         bool loop = false;
+        // A resting palm through every gesture (see above).
+        bool palm = false;
     };
     // "1,2,4" into {1, 2, 4}: levels 1 to 4, each at most once; false for anything else.
     static bool parseLevels(const std::string& text, std::vector<int>& out);
@@ -66,7 +75,12 @@ public:
     const std::vector<std::string>& completedStations() const { return stations_; }
     // Frames the bot has seen.
     uint64_t frames() const { return frame_; }
-    // One line: outcome, levels, virtual time, route.
+    // Gestures the finger made (touch-downs), those the palm was down for at the lift, and the
+    // palm's moves.
+    int gestures() const { return gestures_; }
+    int palmGestures() const { return palmGestures_; }
+    int palmMoves() const { return palmMoves_; }
+    // One line: outcome, levels, virtual time, route (and with the palm, its figures).
     std::string summary() const;
 
 private:
@@ -95,6 +109,12 @@ private:
     // Down at `where`, held (with a small wobble now and then) until `done`, then up.
     void hold(Where where, const std::string& what, Plan::Check done, double limitSeconds);
     void backKey();
+    // The finger's input; with the palm, it brings the palm down around each gesture.
+    void finger(eng::InputEvent::Kind kind, eng::Vec2 p);
+    // Every frame: the palm lands late, jitters while the finger is down, lifts after it.
+    void palmFrame();
+    void palmDown();
+    void palmUp();
     void waitSeconds(double s) { plan_.wait(framesOf(s)); }
     void waitUntil(const std::string& what, Plan::Check done, double limitSeconds);
 
@@ -133,6 +153,16 @@ private:
     bool closedVideo_ = false;
     bool succeeded_ = false;
     bool over_ = false;
+    bool fingerDown_ = false;
+    struct Palm {
+        bool down = false;
+        eng::Vec2 rest, at;  // where it landed, where it is
+        int landIn = 0;      // frames until it lands (0: not waiting)
+        int liftIn = 0;      // frames it stays after the finger lifted
+        int moveIn = 0;      // frames until its next move
+    } palm_;
+    eng::Random palmRng_;
+    int gestures_ = 0, palmGestures_ = 0, palmMoves_ = 0;
     std::string failure_;
 };
 

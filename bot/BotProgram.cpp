@@ -38,6 +38,10 @@ void BotProgram::addOptions(eng::CommandLine& commandLine) {
     commandLine.addFlag("--autoplay-loop",
                         "the autoplay bot plays the levels again and again until --seconds ends the run (a soak)",
                         [this] { loop_ = true; });
+    commandLine.addFlag("--autoplay-palm",
+                        "the autoplay bot rests a second finger near a lower corner through every gesture, moving "
+                        "it a few units every few frames (as a child's palm does)",
+                        [this] { palm_ = true; });
     commandLine.addValue("--autoplay-levels", "LIST",
                          "the levels the autoplay bot plays, e.g. 1,2 (default: all four, in an order of its own)",
                          [this](const std::string& v) { return AutoplayBot::parseLevels(v, levels_); });
@@ -55,6 +59,7 @@ void BotProgram::beforeLaunch(const eng::RunOptions& options) {
         o.seed = options.seed;
         o.levels = levels_;
         o.loop = loop_;
+        o.palm = palm_;
         player_ = std::make_unique<AutoplayBot>(o);
     }
 }

@@ -36,6 +36,7 @@ private:
     unsigned long long monkeyEvents_ = 0;
     std::vector<int> levels_;
     bool loop_ = false;
+    bool palm_ = false;
     std::string record_;
     std::unique_ptr<AutoplayBot> player_;
     std::unique_ptr<Monkey> monkey_;

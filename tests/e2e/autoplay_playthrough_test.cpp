@@ -94,6 +94,45 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayPlaythrough,
                          ::testing::Values(Playthrough{11, {}}, Playthrough{12, {3, 1}}),
                          [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
 
+// The bot with a palm resting through every gesture plays the very game it plays without one: same
+// route, same stations, same length, every level completed.
+TEST(AutoplayBot, APalmRestingThroughEveryGestureChangesNothingInPlay) {
+    struct Run {
+        int status = -1;
+        std::vector<int> route;
+        std::vector<std::string> stations;
+        uint64_t frames = 0;
+        int gestures = 0, palmGestures = 0, palmMoves = 0;
+    };
+    auto play = [](bool palm) {
+        WholeGame game(5);
+        bot::AutoplayBot::Options o;
+        o.seed = 5;
+        o.palm = palm;
+        bot::AutoplayBot player(o);
+        Run r;
+        r.status = game.drive([&](int& s) { return player.everyFrame(s); }, 60ull * 60 * 30);
+        r.route = player.route();
+        r.stations = player.completedStations();
+        r.frames = player.frames();
+        r.gestures = player.gestures();
+        r.palmGestures = player.palmGestures();
+        r.palmMoves = player.palmMoves();
+        return r;
+    };
+    const Run alone = play(false);
+    const Run palm = play(true);
+    ASSERT_EQ(alone.status, 0);
+    ASSERT_EQ(palm.status, 0);
+    EXPECT_EQ(palm.route, alone.route);
+    EXPECT_EQ(palm.stations, alone.stations);
+    EXPECT_EQ(palm.frames, alone.frames);
+    EXPECT_EQ(palm.gestures, alone.gestures);
+    EXPECT_EQ(alone.palmGestures, 0);
+    EXPECT_EQ(palm.palmGestures, palm.gestures);  // the palm was down at every lift
+    EXPECT_GT(palm.palmMoves, palm.gestures);
+}
+
 TEST(AutoplayBot, DrawsNothingFromTheGamesRandomStream) {
     eng::seedRandom(7);
     const uint32_t expected = eng::Random(7).next();

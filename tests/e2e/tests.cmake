@@ -25,6 +25,11 @@ foreach(seed RANGE 1 10)
   pp_whole_run(autoplay_seed_${seed} autoplay-${seed} --autoplay --seed ${seed})
   set_tests_properties(autoplay_seed_${seed} PROPERTIES LABELS "autoplay" TIMEOUT 600)
 endforeach()
+# The same with a palm resting near a lower corner through every gesture.
+foreach(seed RANGE 1 10)
+  pp_whole_run(autoplay_palm_seed_${seed} autoplay-palm-${seed} --autoplay --autoplay-palm --seed ${seed})
+  set_tests_properties(autoplay_palm_seed_${seed} PROPERTIES LABELS "autoplay" TIMEOUT 600)
+endforeach()
 # The same with the advertisements shown (a house card over level selection on every visit).
 pp_whole_run(autoplay_ads_all autoplay-ads-all --autoplay --seed 21 --ads all)
 pp_whole_run(autoplay_ads_grant autoplay-ads-grant --autoplay --seed 22 --ads grant)
@@ -33,7 +38,7 @@ set_tests_properties(autoplay_ads_all autoplay_ads_grant PROPERTIES LABELS "auto
 # --help lists the bot and the monkey; bad values are refused with status 2.
 add_test(NAME autoplay_help COMMAND $<TARGET_FILE:pan-and-plate> --help)
 set_tests_properties(autoplay_help PROPERTIES
-                     PASS_REGULAR_EXPRESSION "--autoplay .*--monkey EVENTS.*--autoplay-levels LIST")
+                     PASS_REGULAR_EXPRESSION "--autoplay .*--monkey EVENTS.*--autoplay-palm.*--autoplay-levels LIST")
 foreach(bad "--monkey;0" "--monkey;-3" "--monkey;many" "--autoplay-levels;1,1" "--autoplay-levels;5")
   string(REPLACE ";" "_" bad_name "${bad}")
   string(REPLACE "-" "" bad_name "${bad_name}")
