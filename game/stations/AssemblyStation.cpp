@@ -154,7 +154,8 @@ HintStep AssemblyStation::nextHint(int) const {
 void AssemblyStation::pickUp(eng::Sprite* item) {
     TapItem();
     claimGesture();
-    // A second finger on the item already carried takes it over; it still returns home.
+    // An item already carried keeps the place it goes back to (another finger on it is a bystander
+    // and never gets here; this keeps the way home certain).
     if (item->getTag() != kTagHeld) dragStart = item->getPosition();
     item->setTag(kTagHeld);
     item->setLocalZOrder(kZHeld);

@@ -108,7 +108,8 @@ Vec2 ColdDrinkView::inMachine(Vec2 layerPoint) const {
 
 bool ColdDrinkView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     convertTouch(touch);
-    // Only a finger that pours moves or ends a pour, so none is open here; this keeps it certain.
+    // A pour belongs to its finger, so none is open at a touch-down; closing it anyway keeps the
+    // nozzles and the state in step.
     if (pouringIndex >= 0 && pouringIndex < kFlavours) nozzles[static_cast<size_t>(pouringIndex)]->setTexture("Nozel_0.png");
     pouringIndex = -1;
     if (menuButton->getOpacity() != kEnabled) return true;

@@ -246,7 +246,7 @@ std::vector<eng::Node*> EatingView::lockedItemAt(Vec2 point) const {
 
 void EatingView::startDrinking() {
     const float p = liquidBar->getPercentage();
-    // A second finger on the glass takes over the drinking: one drain and one loop at a time.
+    // One drain and one loop at a time, whatever was left running.
     liquidBar->stopAllActions();
     eng::audio().stopEffect(drinkSoundId);
     drinkSoundId = eng::audio().playEffect("drink fill sound.mp3", true, 1.0f, 0.0f, 1.0f);

@@ -48,7 +48,8 @@ eng::Sprite* FryRecipeView::heldItem() const {
 void FryRecipeView::pickUp(eng::Sprite* item) {
     TapItem();
     claimGesture();
-    // A second finger on the item already carried takes it over; it still returns home.
+    // An item already carried keeps the place it goes back to (another finger on it is a bystander
+    // and never gets here; this keeps the way home certain).
     if (item->getTag() != kTagHeld) dragStart = item->getPosition();
     item->setTag(kTagHeld);
     item->setLocalZOrder(kZHeld);
