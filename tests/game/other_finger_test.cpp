@@ -10,6 +10,7 @@
 
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/ScrollView.h"
+#include "game/shell/Hints.h"
 #include "game/stations/ColdDrinkView.h"
 #include "game/stations/EatingView.h"
 #include "game/stations/FryLayout.h"
@@ -37,6 +38,9 @@ struct Play {
     template <class T>
     void start(int level) {
         game::resetGameState();
+        // The station alone: a finger tapping a locked item would wiggle its stand-in, which the
+        // hint tests cover; here it would only hide the item from the node-for-node comparison.
+        game::Hints::setEnabled(false);
         game::whichLevel = level;
         game::whichLiquid = 1;
         game::LiquidPercentage = 100;
@@ -422,7 +426,10 @@ std::vector<std::string> playOut(const Gesture& g, const Other* other) {
 
 class OtherFinger : public ::testing::TestWithParam<Case> {
 protected:
-    void TearDown() override { game::resetGameState(); }
+    void TearDown() override {
+        game::resetGameState();
+        game::Hints::setEnabled(true);
+    }
 };
 
 TEST_P(OtherFinger, LeavesTheHeldGestureAndTheStationAsTheGesturesFingerAloneWould) {
