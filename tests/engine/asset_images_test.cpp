@@ -1,11 +1,14 @@
 // The built images: every picture the game names is listed in the manifest, has an SVG source,
 // is built into the asset folder and decodes; pictures that replace or overlay each other agree in
-// size, so swapping one for the other moves nothing on screen.
+// size, so swapping one for the other moves nothing on screen; and every picture fades out inside its
+// own box, so no faint rectangle shows where a shadow or a glow was cut off at the image's edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +42,38 @@ Size decodeBuilt(const std::string& name, std::string& reason) {
     eng::DecodedImage image;
     if (!eng::decodePng(bytes, image, reason)) return {};
     return {image.width, image.height};
+}
+
+// The strongest alpha on each of the four outer rows and columns (top, bottom, left, right).
+struct EdgeAlpha {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    int max() const { return std::max(std::max(top, bottom), std::max(left, right)); }
+};
+
+bool edgeAlpha(const std::string& path, EdgeAlpha& out, std::string& reason) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = "not built";
+        return false;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eng::DecodedImage image;
+    if (!eng::decodePng(bytes, image, reason)) return false;
+    auto alpha = [&](int x, int y) { return static_cast<int>(image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + 3]); };
+    for (int x = 0; x < image.width; ++x) {
+        out.top = std::max(out.top, alpha(x, 0));
+        out.bottom = std::max(out.bottom, alpha(x, image.height - 1));
+    }
+    for (int y = 0; y < image.height; ++y) {
+        out.left = std::max(out.left, alpha(0, y));
+        out.right = std::max(out.right, alpha(image.width - 1, y));
+    }
+    return true;
+}
+
+std::string describe(const EdgeAlpha& e) {
+    return "alpha top " + std::to_string(e.top) + ", bottom " + std::to_string(e.bottom) + ", left " +
+           std::to_string(e.left) + ", right " + std::to_string(e.right);
 }
 
 Size builtSize(const std::string& name) {
@@ -124,6 +159,55 @@ TEST(AssetImages, FullScreenPicturesCoverTheVisibleLayer) {
     for (const char* name : {"CommonBG.png", "CommonBGEating.png", "LS_BG.png", "LoadingBG.png", "splash-screen.png"}) {
         Size s = builtSize(name);
         EXPECT_TRUE(s.width == 768 && s.height == 1280) << name << " is " << s.width << "x" << s.height;
+    }
+}
+
+// Pictures allowed to reach their own edge, each with the reason.
+const std::map<std::string, std::string>& edgeAllowed() {
+    static const std::map<std::string, std::string> allowed = {
+        {"CommonBG.png", "full-screen background"},
+        {"CommonBGEating.png", "full-screen background"},
+        {"LS_BG.png", "full-screen background"},
+        {"LoadingBG.png", "full-screen background"},
+        {"splash-screen.png", "full-screen picture"},
+        {"Oil_Pour_1.png", "the stream joins the bottle's lip at its top and the oil at its bottom"},
+        {"Oil_Pour_2.png", "the stream joins the bottle's lip at its top and the oil at its bottom"},
+    };
+    return allowed;
+}
+
+// Every image the game names: the manifest and the particles' textures.
+std::vector<std::string> namedImages() {
+    std::vector<std::string> names = manifestLines();
+    const fs::path particles = fs::path(PP_SOURCE_DIR) / "assets" / "images" / "particles";
+    if (fs::is_directory(particles))
+        for (const auto& entry : fs::directory_iterator(particles))
+            if (entry.path().extension() == ".svg") names.push_back(entry.path().stem().string() + ".png");
+    return names;
+}
+
+TEST(AssetImages, EveryPictureFadesOutInsideItsBox) {
+    // Anything left on the outer rows and columns is cut off there: a shadow or a soft edge shows
+    // as a faint straight line, a rectangle round a plate. Only pictures that fill the screen or
+    // must meet another picture at their edge may touch it.
+    for (const std::string& name : namedImages()) {
+        if (edgeAllowed().count(name)) continue;
+        EdgeAlpha e;
+        std::string reason;
+        ASSERT_TRUE(edgeAlpha(std::string(PP_ASSET_DIR) + "/" + name, e, reason)) << name << ": " << reason;
+        EXPECT_EQ(e.max(), 0) << name << " is cut off at its edge (" << describe(e) << ")";
+    }
+}
+
+TEST(AssetImages, PicturesAllowedAtTheEdgeReachIt) {
+    // The list stays honest: a picture on it that no longer reaches its edge is taken off.
+    const std::vector<std::string> named = namedImages();
+    for (const auto& [name, why] : edgeAllowed()) {
+        EXPECT_NE(std::find(named.begin(), named.end(), name), named.end()) << name << " is not an image of the game";
+        EdgeAlpha e;
+        std::string reason;
+        ASSERT_TRUE(edgeAlpha(std::string(PP_ASSET_DIR) + "/" + name, e, reason)) << name << ": " << reason;
+        EXPECT_GT(e.max(), 0) << name << " is listed (" << why << ") but fades out inside its box";
     }
 }
 

@@ -223,9 +223,9 @@ def menus():
                  S("MS_Title.png", 384, 787),
                  S("Exit_Popup.png", 384, 512, z=1000, children=[S("Exit_Popup_No.png", 147.5, 81.69),
                                                                   S("Exit_Popup_Yes.png", 367.1, 81.69)])],
-        "levels_locked": [S("LS_BG.png", 384, 512),
+        "levels_locked": [S("LS_BG.png", 384, 512), S("LS_Friend.png", 384, 85, anchor=(0.5, 0.05)),
                           S("LS_Level_3.png", 384, 1154, anchor=(0.5, 0.9), opacity=150 / 255,
-                            children=[S("btnVideos.png", 260, 400 - 150)]),
+                            children=[S("LS_Level_Lock.png", 260, 400, z=-1), S("btnVideos.png", 260, 400 - 150)]),
                           S("LS_Prev.png", 60, 135), S("LS_Next.png", 708, 135), S("setting_home.png", 60, 1094)],
         "loading": [S("LoadingBG.png", 384, 512), S("Loading_1.png", 384, 250, z=2), S("MS_Title.png", 384, 787, z=2)] +
                    [S("LoadingItem_%d.png" % (i + 1), 60 + (i % 7) * 108, 1000 - (i // 7) * 520 - (i % 3) * 60, z=1)

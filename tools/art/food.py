@@ -23,14 +23,14 @@ EGG_D = "M0,-56 C30,-56 44,-12 44,14 C44,40 24,56 0,56 C-24,56 -44,40 -44,14 C-4
 
 def egg_whole(s, shadow=True):
     if shadow:
-        s.shadow(6, 56, 40, 8)
+        s.shadow(6, 54, 36, 6, soft=2)
     s.path(EGG_D, fill=s.grad("#fbe9d0", 0.6, 0.12))
     s.shine(-18, -26, 9, 17, rot=20)
 
 
 def egg_cracked(s):
     """The egg with a zig-zag crack and the top lifted a little, yolk showing in the gap."""
-    s.shadow(6, 56, 40, 8)
+    s.shadow(6, 54, 36, 6, soft=2)
     crack = [(-44, 4), (-30, -6), (-20, 6), (-8, -6), (4, 6), (16, -6), (28, 6), (44, 2)]
     # lower shell
     low = "M-44,4 " + " ".join("L%s,%s" % (f(x), f(y)) for x, y in crack[1:]) + \
@@ -38,7 +38,7 @@ def egg_cracked(s):
     s.ellipse(0, 2, 38, 9, fill=YOLK, stroke=True, sw=3)
     s.path(low, fill=s.grad("#fbe9d0", 0.6, 0.12))
     # upper shell, lifted and tilted
-    s.group("translate(4 -16) rotate(-12)")
+    s.group("translate(4 -9) rotate(-10)")
     up = "M-44,4 C-44,-14 -30,-56 0,-56 C30,-56 44,-14 44,2 " + " ".join(
         "L%s,%s" % (f(x), f(y)) for x, y in reversed(crack[:-1])) + "Z"
     s.path(up, fill=s.grad("#fbe9d0", 0.6, 0.12))
@@ -50,8 +50,8 @@ def egg_cracked(s):
 
 def egg_shells(s):
     """The empty shell, two halves left on the plate."""
-    s.shadow(4, 50, 46, 8)
-    for dx, rot, flip in ((-20, -14, 1), (22, 12, -1)):
+    s.shadow(3, 50, 40, 6, soft=2)
+    for dx, rot, flip in ((-15, -14, 1), (16, 12, -1)):
         s.group("translate(%d 24) rotate(%d)" % (dx, rot))
         jag = " ".join("L%s,%s" % (f(-30 + 10 * i), f(-10 if i % 2 else -20)) for i in range(7))
         d = "M-30,-16 " + jag + " L30,-16 C30,10 18,26 0,26 C-18,26 -30,10 -30,-16Z"
@@ -201,7 +201,7 @@ def bread_flat(s, shadow=False):
 
 def bun_back(s):
     """Lower bun: the back crust and the soft inside of a split hot-dog bun."""
-    s.shadow(8, 64, 176, 16)
+    s.shadow(6, 58, 168, 8, soft=3)
     s.path("M-176,0 C-180,-46 -120,-60 0,-60 C120,-60 180,-46 176,0 C180,50 120,66 0,66 C-120,66 -180,50 -176,0Z",
            fill=s.grad("#e59a45", 0.3, 0.25))
     s.path("M-150,-6 C-150,-34 -100,-40 0,-40 C100,-40 150,-34 150,-6 C150,24 100,32 0,32 C-100,32 -150,24 -150,-6Z",
@@ -247,9 +247,12 @@ def tomato_slice(s, r=42):
 
 
 def olive_ring(s, r=22):
-    s.circle(0, 0, r, fill=s.grad("#3d3b36", 0.3, 0.2))
-    s.circle(0, 0, r * 0.42, fill="#8b2d2d", sw=3)
-    s.shine(-r * 0.45, -r * 0.5, r * 0.3, r * 0.14, rot=-35, opacity=0.6)
+    """A green olive ring with its red filling: bright colours and a thick outline, so that it still
+    reads as an olive at the small size it has in the topping list."""
+    s.circle(0, 0, r, fill=s.grad("#7a9a2c", 0.35, 0.25), sw=5)
+    s.circle(0, 0, r * 0.62, fill=s.grad("#c9d96a", 0.3, 0.15), sw=3)
+    s.circle(0, 0, r * 0.38, fill=s.grad("#e8402e", 0.3, 0.2), sw=3)
+    s.shine(-r * 0.5, -r * 0.55, r * 0.28, r * 0.12, rot=-40, opacity=0.75)
 
 
 def cucumber_slice(s, r=36):
@@ -293,7 +296,7 @@ def onion_ring(s, r=36):
 
 def sandwich(s):
     """The finished sandwich: bread, lettuce, patty, cheese, tomato, sauces, bread."""
-    s.shadow(10, 112, 160, 16)
+    s.shadow(8, 106, 150, 10, soft=3.5)
     place(s, bread_flat, 0, 62, sx=0.95, sy=0.6)
     for x in (-108, -36, 36, 108):
         place(s, lettuce_leaf, x, 46, 0.85, rot=(x % 7) * 4 - 8)
@@ -319,7 +322,8 @@ def hot_dog(s):
 def plate(s, rx=270, ry=172, rim=SKY, design=0, shadow=True):
     """A round plate seen at a slant; design 1 to 8 decorates the rim, 0 is plain."""
     if shadow:
-        s.shadow(rx * 0.05, ry * 0.16, rx * 0.98, ry * 0.92, opacity=0.28)
+        # tight under the rim: the plate nearly fills its picture
+        s.shadow(rx * 0.02, ry * 0.07, rx * 0.95, ry * 0.93, opacity=0.28, soft=max(1.5, ry * 0.03))
     s.ellipse(0, 0, rx, ry, fill=s.grad("#ffffff", 0.2, 0.12))
     band = PLATE_DESIGNS[design][0] if design else rim
     s.ellipse(0, 0, rx * 0.93, ry * 0.91, fill=None, stroke=band, sw=max(3, rx * 0.03 if design == 0 else rx * 0.1),
@@ -438,5 +442,5 @@ FLAVOUR_COLOURS = [ORANGE, "#ef3f6b", "#7ccc2e", "#7a5fe0"]
 
 
 # ---- glass ---------------------------------------------------------------------------------------------------
-GLASS_OUT = "M6,10 L124,10 L110,170 C109,176 104,178 98,178 L32,178 C26,178 21,176 20,170Z"
+GLASS_OUT = "M6,10 L124,10 L110,170 C109,174 104,175 98,175 L32,175 C26,175 21,174 20,170Z"
 GLASS_IN = "M15,22 L115,22 L102,162 C101,166 98,167 94,167 L36,167 C32,167 29,166 28,162Z"

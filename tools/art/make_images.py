@@ -400,7 +400,7 @@ def _pot(s, lid_up, steam):
     s.end()
     for i, (x, ph) in enumerate(((110, 0), (150, 1), (190, 2))):
         k = (steam + ph) % 3
-        y = 34 - k * 6
+        y = 44 - k * 6
         s.path(smooth_open([(x, y + 10), (x - 8, y), (x + 7, y - 10), (x - 5, y - 20)]),
                stroke=WHITE, sw=12 - k * 2, opacity=0.9 - k * 0.2)
 
@@ -543,10 +543,11 @@ BOARD_COLOURS = [MUSTARD, TOMATO, MINT, SKY]
 def _level_board(level):
     def draw(s):
         # 520 x 800, hung at 90 % of its height (the anchor) just above the top of the screen.
+        # the ropes' ends lie above the screen; they start inside the picture all the same
         for x in (110, 410):
-            s.line([(x, 0), (x, 190)], color=OUTLINE, sw=13)
-            s.line([(x, 0), (x, 190)], color="#d9b27a", sw=7)
-        s.shadow(270, 784, 220, 16, opacity=0.2)
+            s.line([(x, 8), (x, 190)], color=OUTLINE, sw=13)
+            s.line([(x, 8), (x, 190)], color="#d9b27a", sw=7)
+        s.shadow(270, 776, 220, 10, opacity=0.2, soft=3.5)
         s.rect(20, 170, 480, 600, 56, fill=s.grad(WOOD, 0.3, 0.25))
         for y in (300, 440, 580, 700):
             s.path("M40,%d C180,%d 320,%d 480,%d" % (y, y - 10, y + 8, y - 4), stroke=dark(WOOD, 0.15), sw=4,
@@ -568,37 +569,94 @@ for _k in range(1, 5):
     image("LS_Level_%d" % _k, 520, 800)(_level_board(_k))
 
 
-@image("btnVideos", 190, 150)
+@image("LS_Level_Lock", 520, 800)
+def level_board_cover(s):
+    # Drawn behind a locked board (which shows at opacity 150): the board's own outline in flat pale
+    # slate, so the faded board reads as a solid, greyed-out board instead of a see-through ghost.
+    slate, edge = "#dfe5ea", "#a9b4be"
+    for x in (110, 410):
+        s.line([(x, 8), (x, 190)], color=edge, sw=13)
+    s.rect(20, 170, 480, 600, 56, fill=slate, stroke=edge)
+
+
+@image("LS_Friend", 240, 280)
+def level_friend(s):
+    # A smiling little cook standing on the grass under the boards, waving with a wooden spoon.
+    skin, coat = "#ffcf9e", "#fffaf0"
+    s.group("translate(10 14) scale(0.92)")
+    s.shadow(120, 262, 78, 8, soft=3)
+    # legs and shoes
+    for x in (96, 144):
+        s.rect(x - 11, 222, 22, 30, 8, fill=s.grad(DARK, 0.3, 0.2), sw=4.5)
+        s.ellipse(x, 252, 20, 9, fill=s.grad(TOMATO, 0.3, 0.2), sw=4.5)
+    # the arm with the spoon, behind the body
+    s.path("M176,150 C196,132 206,112 204,92", stroke=OUTLINE, sw=24)
+    s.path("M176,150 C196,132 206,112 204,92", stroke=coat, sw=13)
+    s.line([(206, 96), (222, 22)], color=OUTLINE, sw=11)
+    s.line([(206, 96), (222, 22)], color=WOOD, sw=5)
+    s.ellipse(224, 20, 10, 15, fill=s.grad(WOOD, 0.3, 0.2), sw=4, extra=' transform="rotate(12 224 20)"')
+    s.circle(204, 92, 13, fill=s.grad(skin, 0.3, 0.15), sw=4.5)
+    # body: the cook's coat and a tomato-red apron
+    s.path("M70,160 C70,130 90,118 120,118 C150,118 170,130 170,160 L176,226 C176,234 170,238 162,238 "
+           "L78,238 C70,238 64,234 64,226Z", fill=s.grad(coat, 0.2, 0.12))
+    s.path("M88,170 L152,170 L158,232 L82,232Z", fill=s.grad(TOMATO, 0.3, 0.2), sw=4.5)
+    s.rect(104, 186, 32, 18, 6, fill=light(TOMATO, 0.35), sw=3)
+    # the waving arm
+    s.path("M68,150 C46,136 34,116 34,94", stroke=OUTLINE, sw=24)
+    s.path("M68,150 C46,136 34,116 34,94", stroke=coat, sw=13)
+    s.circle(34, 88, 15, fill=s.grad(skin, 0.3, 0.15), sw=4.5)
+    for i, r in enumerate((22, 34)):
+        s.path("M%d,%d A%d,%d 0 0 0 %d,%d" % (18 - i * 8, 62 - i * 6, r, r, 8 - i * 10, 92 + i * 2),
+               stroke=OUTLINE, sw=4)
+    # head, cheeks, eyes and a big smile
+    s.circle(120, 92, 46, fill=s.grad(skin, 0.3, 0.15))
+    for x in (96, 144):
+        s.circle(x, 104, 9, fill=PINK, stroke=False, opacity=0.6)
+    for x in (104, 136):
+        s.ellipse(x, 86, 6, 8, fill=DARK, stroke=False)
+        s.circle(x - 2, 83, 2.4, fill=WHITE, stroke=False)
+    s.path("M100,106 C108,122 132,122 140,106", stroke=OUTLINE, sw=5)
+    # chef's hat
+    s.rect(84, 42, 72, 18, 6, fill=s.grad(WHITE, 0.1, 0.12), sw=4.5)
+    s.path("M88,44 C70,40 68,14 88,12 C92,-2 148,-2 152,12 C172,14 170,40 152,44Z", fill=s.grad(WHITE, 0.1, 0.12))
+    s.shine(94, 20, 10, 5, rot=-30, opacity=0.7)
+    s.end()
+
+
+@image("btnVideos", 250, 220)
 def video_badge(s):
-    # A padlock with a play sign: locked, and a video opens it.
-    s.shadow(100, 140, 70, 9)
-    s.path("M58,64 L58,46 C58,4 132,4 132,46 L132,64", stroke=OUTLINE, sw=24)
-    s.path("M58,64 L58,46 C58,4 132,4 132,46 L132,64", stroke=s.grad(STEEL, 0.4, 0.2), sw=13)
-    s.rect(30, 60, 130, 80, 22, fill=s.grad(MUSTARD, 0.35, 0.22))
-    s.circle(95, 100, 27, fill=s.grad(TOMATO, 0.3, 0.2), sw=4.5)
-    s.path("M86,86 L110,100 L86,114Z", fill=WHITE, stroke=WHITE, sw=3)
-    s.shine(56, 76, 16, 6, rot=-10, opacity=0.6)
+    # A big padlock with a play sign: locked, and a video opens it. Big enough to tell a locked board
+    # from an open one at a glance.
+    s.shadow(126, 200, 96, 7, soft=2.5)
+    s.path("M74,92 L74,66 C74,8 176,8 176,66 L176,92", stroke=OUTLINE, sw=32)
+    s.path("M74,92 L74,66 C74,8 176,8 176,66 L176,92", stroke=s.grad(STEEL, 0.4, 0.2), sw=19)
+    s.rect(32, 86, 186, 114, 30, fill=s.grad(MUSTARD, 0.35, 0.22), sw=6.5)
+    s.circle(125, 143, 38, fill=s.grad(TOMATO, 0.3, 0.2), sw=5.5)
+    s.path("M112,122 L146,143 L112,164Z", fill=WHITE, stroke=WHITE, sw=4)
+    s.shine(66, 104, 22, 8, rot=-10, opacity=0.6)
 
 
 # =============================================================================================
 # Exit popup
 # =============================================================================================
-@image("Exit_Popup", 516, 440)
+# Board 516 x 480: the No and Yes controls (140, centres 81.69 above the bottom, SVG y 398) sit on the
+# wooden lower edge; the picture, an open door and a waving hand, lies in the cream panel above them
+# (SVG y 30..318), so nothing of it hides under the controls.
+@image("Exit_Popup", 516, 480)
 def exit_popup(s):
-    # Board with an open door and a waving hand; the No and Yes controls sit on its lower edge.
-    s.shadow(264, 428, 230, 14)
-    s.rect(8, 8, 500, 420, 50, fill=s.grad(WOOD, 0.3, 0.25))
-    s.rect(30, 30, 456, 376, 36, fill=s.grad(CREAM, 0.3, 0.12))
+    s.shadow(262, 462, 236, 8, soft=3)
+    s.rect(8, 8, 500, 452, 50, fill=s.grad(WOOD, 0.3, 0.25))
+    s.rect(30, 30, 456, 288, 36, fill=s.grad(CREAM, 0.3, 0.12))
     # door frame and open door with sunshine outside
-    s.rect(120, 60, 150, 230, 12, fill=s.linear([(0, "#9fdcf7", 1), (1, "#e9f9ff", 1)]))
-    s.path("M120,290 L170,250 L270,250 L270,290Z", fill=MINT, stroke=False)
-    s.circle(230, 110, 22, fill=MUSTARD, sw=4)
-    s.poly([(120, 60), (176, 84), (176, 296), (120, 290)], fill=s.grad(TOMATO, 0.3, 0.25))
-    s.circle(164, 190, 7, fill=MUSTARD, sw=3.5)
-    s.rect(104, 286, 182, 14, 6, fill=s.grad(WOOD, 0.3, 0.2), sw=4)
+    s.rect(124, 54, 136, 206, 12, fill=s.linear([(0, "#9fdcf7", 1), (1, "#e9f9ff", 1)]))
+    s.path("M124,260 L170,222 L260,222 L260,260Z", fill=MINT, stroke=False)
+    s.circle(224, 100, 20, fill=MUSTARD, sw=4)
+    s.poly([(124, 54), (176, 76), (176, 266), (124, 260)], fill=s.grad(TOMATO, 0.3, 0.25))
+    s.circle(164, 168, 7, fill=MUSTARD, sw=3.5)
+    s.rect(108, 256, 168, 14, 6, fill=s.grad(WOOD, 0.3, 0.2), sw=4)
     # waving hand: fanned fingers, thumb out to the side, motion lines
     skin = "#ffcf9e"
-    s.group("translate(372 200) rotate(16)")
+    s.group("translate(366 184) rotate(16) scale(0.92)")
     for x, ang, h in ((-24, -8, 58), (-8, -3, 70), (8, 3, 68), (24, 8, 56)):
         s.group("rotate(%d %d 10)" % (ang, x))
         s.rect(x - 9, -h + 10, 18, h + 6, 9, fill=s.grad(skin, 0.3, 0.15), sw=4.5)
@@ -609,10 +667,13 @@ def exit_popup(s):
     s.path("M-32,4 C-36,40 -20,62 2,62 C26,62 38,42 34,4Z", fill=s.grad(skin, 0.3, 0.15), sw=4.5)
     s.path("M-26,10 C-10,16 12,16 28,10", fill=skin, stroke=False)
     s.end()
-    for i, r in enumerate((34, 50)):
-        s.path("M%d,%d A%d,%d 0 0 1 %d,%d" % (440 + i * 12, 96 - i * 16, r, r, 456 + i * 14, 150 - i * 6),
+    for i, r in enumerate((30, 44)):
+        s.path("M%d,%d A%d,%d 0 0 1 %d,%d" % (428 + i * 12, 92 - i * 14, r, r, 442 + i * 14, 140 - i * 6),
                stroke=OUTLINE, sw=5)
     s.shine(90, 44, 60, 9, rot=-3, opacity=0.5)
+    # two pegs on the wooden edge between the controls
+    for x in (242, 274):
+        s.circle(x, 398, 7, fill=s.grad(STEEL, 0.4, 0.3), sw=3)
 
 
 @image("Exit_Popup_No", 140, 140)
@@ -632,10 +693,10 @@ def exit_yes(s):
 def stove(s):
     # Screen (384, 304): top surface y 240..500 carries the pan, front panel y 94..240 holds the knob
     # at (554, 184) -> SVG (490, 330).
-    s.shadow(330, 410, 300, 14)
-    s.path("M40,170 L600,170 L620,400 C620,410 612,416 602,416 L38,416 C28,416 20,410 20,400Z",
+    s.shadow(322, 406, 296, 5, soft=1.8)
+    s.path("M40,170 L600,170 L620,394 C620,404 612,408 602,408 L38,408 C28,408 20,404 20,394Z",
            fill=s.grad("#f4f0ea", 0.2, 0.15))
-    s.rect(40, 272, 560, 118, 20, fill=s.grad(SKY, 0.3, 0.25))
+    s.rect(40, 262, 560, 134, 20, fill=s.grad(SKY, 0.3, 0.25))
     s.path("M70,20 L570,20 L600,176 L40,176Z", fill=s.grad("#e9eef2", 0.3, 0.15))
     # burner ring under the pan
     s.ellipse(316, 110, 200, 70, fill="#3a3f46", sw=5)
@@ -646,30 +707,36 @@ def stove(s):
     # indicator light and dial marks on the front panel
     s.circle(150, 330, 14, fill="#ffd35e", sw=4)
     for a in (-60, -30, 0, 30, 60):
-        x = 490 + 58 * math.sin(math.radians(a))
-        y = 330 - 58 * math.cos(math.radians(a))
+        x = 490 + 61 * math.sin(math.radians(a))
+        y = 330 - 61 * math.cos(math.radians(a))
         s.circle(x, y, 4, fill=WHITE, stroke=False)
     s.shine(150, 40, 90, 10, rot=-2, opacity=0.5)
 
 
+# Knob: 128 x 128 at screen (554, 184), on the front panel (screen y 118..252); a big grip for small
+# fingers, turned a quarter to the right and glowing orange with a flame when on.
 def _knob(s, on):
-    s.shadow(50, 90, 38, 6)
-    s.circle(48, 46, 42, fill=s.grad("#ff9a3a" if on else "#aab4bf", 0.3, 0.25))
-    s.circle(48, 46, 30, fill=s.grad(WHITE, 0.1, 0.15), sw=4.5)
-    s.group("rotate(%d 48 46)" % (90 if on else 0))
-    s.rect(40, 14, 16, 44, 8, fill=s.grad(TOMATO if on else DARK, 0.3, 0.2), sw=4)
+    cx, cy = 64, 60
+    s.shadow(cx + 2, cy + 48, 42, 5, soft=2)
+    s.circle(cx, cy, 53, fill=s.grad("#ff9a3a" if on else "#aab4bf", 0.3, 0.25))
+    s.circle(cx, cy, 39, fill=s.grad(WHITE, 0.1, 0.15), sw=4.5)
+    s.group("rotate(%d %d %d)" % (90 if on else 0, cx, cy))
+    s.rect(cx - 12, cy - 46, 24, 92, 12, fill=s.grad(TOMATO if on else DARK, 0.3, 0.2), sw=5)
+    s.circle(cx, cy - 34, 5, fill=WHITE, stroke=False, opacity=0.9)
     s.end()
     if on:
-        s.path("M48,34 C58,44 60,52 56,58 C54,62 42,62 40,58 C36,52 40,44 48,34Z", fill=MUSTARD, sw=3)
-    s.shine(30, 28, 10, 5, rot=-40, opacity=0.7)
+        s.path("M64,42 C78,56 80,66 75,74 C72,80 56,80 53,74 C48,66 53,56 64,42Z", fill=MUSTARD, sw=3.5)
+        s.path("M64,58 C70,64 70,70 67,74 C65,76 62,76 61,74 C58,70 59,64 64,58Z", fill=WHITE, stroke=False,
+               opacity=0.8)
+    s.shine(36, 34, 13, 6, rot=-40, opacity=0.7)
 
 
-@image("Stove_2", 96, 96)
+@image("Stove_2", 128, 128)
 def knob_on(s):
     _knob(s, True)
 
 
-@image("Stove_3", 96, 96)
+@image("Stove_3", 128, 128)
 def knob_off(s):
     _knob(s, False)
 
@@ -681,8 +748,10 @@ PAN_METAL = "#4d6072"
 
 
 def _pan_handle(s):
+    s.group("translate(340 128) scale(0.92) translate(-340 -128)")
     s.path("M340,128 L398,44 C404,36 412,38 410,48 L368,140Z", fill=s.grad("#8d9cab", 0.3, 0.2), sw=5)
     s.path("M392,54 L426,8 C432,0 444,6 440,16 L408,66Z", fill=s.grad(WOOD, 0.3, 0.25), sw=5)
+    s.end()
 
 
 def _pan_wall(s, front_only):
@@ -748,7 +817,7 @@ BOTTLE_D = ("M40,5 L70,5 L70,48 C70,62 100,74 100,104 L100,200 C100,210 92,216 8
 @image("OilBottle_1", 110, 220)
 def oil_bottle(s):
     # Clear glass (the oil, a separate picture behind it, shows through) with a label.
-    s.shadow(60, 214, 46, 6)
+    s.shadow(58, 212, 42, 3, soft=1.4)
     s.path(BOTTLE_D, fill=WHITE, opacity=0.28, stroke=False)
     s.path(BOTTLE_D, fill=None)
     s.rect(18, 126, 74, 56, 12, fill=s.grad(CREAM, 0.3, 0.12), sw=4)
@@ -800,17 +869,17 @@ def common_plate(s):
 
 @image("Egg_1", 100, 124)
 def egg_1(s):
-    place(s, food.egg_whole, 50, 60)
+    place(s, food.egg_whole, 50, 60, 0.9)
 
 
 @image("Egg_2", 100, 124)
 def egg_2(s):
-    place(s, food.egg_cracked, 50, 60)
+    place(s, food.egg_cracked, 50, 63, 0.9)
 
 
 @image("Egg_3", 100, 124)
 def egg_3(s):
-    place(s, food.egg_shells, 50, 60)
+    place(s, food.egg_shells, 50, 60, 0.9)
 
 
 # Falling egg, 140 x 250 at screen (403, 478): from under the cracked egg (437, 620) down into the pan.
@@ -820,7 +889,7 @@ def _falling_egg(k):
         x = 88 - 36 * t
         y = 44 + 160 * t
         if k == 1:
-            s.path("M78,0 C96,0 104,20 100,40 C98,58 78,66 70,52 C62,40 64,0 78,0Z", fill="#fffaf0",
+            s.path("M78,4 C96,4 104,22 100,42 C98,58 78,66 70,52 C62,40 64,4 78,4Z", fill="#fffaf0",
                    stroke="#9c7456", sw=3.5, opacity=0.92)
             s.circle(86, 34, 16, fill=s.grad(YOLK, 0.3, 0.15), sw=4)
         elif k < 5:
@@ -830,10 +899,10 @@ def _falling_egg(k):
             s.circle(x, y + 6, 22, fill=s.grad(YOLK, 0.3, 0.15), sw=4)
             s.shine(x - 9, y - 2, 7, 4, rot=-30, opacity=0.8)
         else:
-            s.path(smooth_closed(blob(x, 226, 62, 18, 12, 0.12, 9)), fill="#fffaf0", stroke="#9c7456", sw=3.5,
+            s.path(smooth_closed(blob(x, 226, 42, 16, 12, 0.12, 9)), fill="#fffaf0", stroke="#9c7456", sw=3.5,
                    opacity=0.92)
             s.ellipse(x, 222, 20, 12, fill=s.grad(YOLK, 0.3, 0.15), sw=4)
-            for dx, dy in ((-50, -18), (40, -22), (-30, -30), (56, -8)):
+            for dx, dy in ((-38, -16), (36, -22), (-24, -30), (44, -8)):
                 s.circle(x + dx, 222 + dy, 5, fill="#fffaf0", stroke="#9c7456", sw=2)
     return draw
 
@@ -844,12 +913,12 @@ for _k in range(1, 6):
 
 @image("Egg_Yough_6", 240, 144)
 def egg_raw_pan(s):
-    place(s, food.egg_raw_in_pan, 120, 72)
+    place(s, food.egg_raw_in_pan, 120, 72, 0.95)
 
 
 @image("Egg_Yough_7", 240, 144)
 def egg_fried_img(s):
-    place(s, food.egg_fried, 120, 72)
+    place(s, food.egg_fried, 120, 72, 0.95)
 
 
 @image("Meet_1", 190, 124)
@@ -901,7 +970,7 @@ def _shaker(s, body, grains, cap):
 
 
 def _shaker_shadow(s):
-    s.shadow(123.5, 45, 44, 10, opacity=0.3)
+    s.shadow(123.5, 43, 38, 7, opacity=0.3, soft=2.4)
 
 
 @image("Salt_1", 90, 150)
@@ -946,13 +1015,13 @@ def pepper_grains(s):
 # Progress: the frame is 370 x 78, the bar (340 x 44) stands at its centre (185, 39).
 @image("ProgressBG", 370, 78)
 def progress_bg(s):
-    s.rect(3, 3, 364, 72, 36, fill=s.grad(CREAM, 0.3, 0.15))
+    s.rect(4.5, 4.5, 361, 69, 34.5, fill=s.grad(CREAM, 0.3, 0.15))
     s.rect(14, 16, 342, 46, 23, fill="#6b4a36", sw=3.5)
 
 
 @image("ProgressBAR", 340, 44)
 def progress_bar(s):
-    s.rect(2, 2, 336, 40, 20, fill=s.linear([(0, MUSTARD, 1), (0.6, ORANGE, 1), (1, TOMATO, 1)], x2=1, y2=0),
+    s.rect(3, 3, 334, 38, 19, fill=s.linear([(0, MUSTARD, 1), (0.6, ORANGE, 1), (1, TOMATO, 1)], x2=1, y2=0),
            stroke="#8a3a1a", sw=3)
     s.rect(18, 8, 300, 9, 4.5, fill=WHITE, stroke=False, opacity=0.45)
 
@@ -987,14 +1056,14 @@ def _toaster_front(s):
     s.line([(110, 262), (122, 246)], sw=5)
     for i in range(4):
         s.circle(190 + i * 34, 262, 9, fill=light(T_BODY, 0.45), sw=3.5)
-    s.rect(60, 346, 40, 14, 6, fill=DARK, sw=4)
-    s.rect(324, 346, 40, 14, 6, fill=DARK, sw=4)
+    s.rect(60, 344, 40, 11, 5, fill=DARK, sw=4)
+    s.rect(324, 344, 40, 11, 5, fill=DARK, sw=4)
     s.shine(90, 126, 50, 6, rot=-2, opacity=0.45)
 
 
 @image("Toaster_1", 460, 360)
 def toaster_back(s):
-    s.shadow(226, 350, 210, 12)
+    s.shadow(226, 346, 200, 5, soft=1.8)
     s.path("M404,108 L446,20 L446,280 C446,296 438,306 426,316 L404,336Z", fill=s.grad(dark(T_BODY, 0.2), 0.2, 0.2))
     s.rect(420, 90, 12, 186, 6, fill="#2a1c14", sw=3)
     _toaster_top(s, 0)
@@ -1016,11 +1085,16 @@ def toaster_front(s):
     _toaster_front(s)
 
 
-@image("Toaster_Switch", 84, 50)
+# Lever: 140 x 120 at screen (614, 432). The grip is centred on the lever's x so that a finger anywhere
+# on it is within the 30 units that pull; the steel stem comes out of the side slit (screen x ~574..586,
+# picture x 30..42). Sky blue stands out from the red toaster and the wooden counter; the white arrow
+# says which way it goes.
+@image("Toaster_Switch", 140, 120)
 def toaster_lever(s):
-    s.rect(2, 18, 30, 14, 5, fill=s.grad(STEEL, 0.3, 0.2), sw=4)
-    s.rect(22, 6, 58, 38, 17, fill=s.grad(DARK, 0.35, 0.2))
-    s.shine(40, 15, 12, 4, rot=-8, opacity=0.5)
+    s.rect(24, 50, 30, 18, 6, fill=s.grad(STEEL, 0.35, 0.2), sw=4.5)
+    s.rect(34, 26, 72, 66, 26, fill=s.grad(SKY, 0.35, 0.25), sw=6)
+    s.path("M58,46 L82,46 L82,56 L92,56 L70,78 L48,56 L58,56Z", fill=WHITE, stroke=dark(SKY, 0.35), sw=3)
+    s.shine(52, 34, 14, 5, rot=-10, opacity=0.6)
 
 
 @image("Bread_1", 220, 190)
@@ -1078,7 +1152,7 @@ def mustard(s):
 # comes 30 left of and 80 below the finger, where the brush paints.
 def _bottle(s, color, cap, shadow, squeeze):
     if shadow:
-        s.shadow(68, 190, 46, 7)
+        s.shadow(68, 189, 44, 4, soft=1.6)
     body = ("M28,80 C28,66 40,58 52,58 L78,58 C90,58 102,66 102,80 L104,176 C104,186 96,192 86,192 L44,192 "
             "C34,192 26,186 26,176Z")
     if squeeze:
@@ -1095,7 +1169,7 @@ def _bottle(s, color, cap, shadow, squeeze):
         s.circle(65, 112, 6, fill=MUSTARD, sw=3)
     s.path("M38,84 C34,110 34,150 38,172", stroke=WHITE, sw=7, opacity=0.55)
     if squeeze:
-        s.circle(65, 8, 6, fill=color, sw=3)
+        s.circle(65, 10, 5.5, fill=color, sw=3)
 
 
 @image("SauceRedSadow", 130, 200)
@@ -1121,7 +1195,7 @@ def mustard_bottle_squeezed(s):
 @image("brush", 40, 40)
 def brush(s):
     # A soft round dab: solid in the middle, fading out to the edge.
-    s.circle(20, 20, 20, fill=s.radial([(0, WHITE, 1), (0.45, WHITE, 1), (1, WHITE, 0)]), stroke=False)
+    s.circle(20, 20, 19, fill=s.radial([(0, WHITE, 1), (0.45, WHITE, 1), (1, WHITE, 0)]), stroke=False)
 
 
 # Panel: 700 x 165. Its scroll view stands at (49, 14.5), 600 x 135; the done control (104) sits on
@@ -1143,9 +1217,9 @@ def _decoration(fn, **kw):
 
 # Toppings, drawn at the size they have on the sandwich (the list shows 4 at 0.8 and 5 at 0.3).
 image("SW_Decoration_1", 100, 100)(_decoration(food.tomato_slice))
-image("SW_Decoration_2", 66, 66)(_decoration(food.olive_ring, r=28))
+image("SW_Decoration_2", 66, 66)(_decoration(food.olive_ring, r=29))
 image("SW_Decoration_3", 84, 84)(_decoration(food.cucumber_slice))
-image("SW_Decoration_4", 150, 116)(_decoration(food.lettuce_leaf))
+image("SW_Decoration_4", 150, 116)(_decoration(food.lettuce_leaf, k=0.92))
 image("SW_Decoration_5", 340, 190)(_decoration(food.cheese_slice))
 image("SW_Decoration_6", 96, 96)(_decoration(food.onion_ring))
 

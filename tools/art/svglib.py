@@ -228,10 +228,15 @@ class Svg:
                          'fill="%s"%s>%s</text>' % (f(x), f(y), f(size), fill, extra, s))
 
     # ---- the shared looks -------------------------------------------------------------------------
-    def shadow(self, cx, cy, rx, ry, opacity=0.25):
-        """Soft contact shadow under something that stands on a surface."""
+    def shadow(self, cx, cy, rx, ry, opacity=0.25, soft=None):
+        """Soft contact shadow under something that stands on a surface.
+
+        The blur reaches about 2.5 times `soft` (its standard deviation, by default a third of ry)
+        beyond the ellipse: keep that much room to the image's edge, or the shadow is cut off there
+        and shows as a faint straight line."""
+        soft = max(1.5, ry * 0.35) if soft is None else soft
         self.ellipse(cx, cy, rx, ry, fill="#3a1f10", stroke=False, opacity=opacity,
-                     extra=' filter="%s"' % self.blur(max(1.5, ry * 0.35)))
+                     extra=' filter="%s"' % self.blur(soft))
 
     def shine(self, cx, cy, rx, ry, rot=-30, opacity=0.55):
         """The one soft highlight of an object, at its top left."""
