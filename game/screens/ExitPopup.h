@@ -22,6 +22,9 @@ public:
     eng::Sprite* popupBoard = nullptr;
     eng::Sprite* noButton = nullptr;
     eng::Sprite* yesButton = nullptr;
+    // A dark veil over the whole menu, drawn behind the board (its child at z -1): the menu's pulsing
+    // controls underneath plainly do nothing while the popup shows. It has no listener of its own.
+    eng::Sprite* dimLayer = nullptr;
 };
 
 }  // namespace game
