@@ -16,6 +16,11 @@ constexpr uint8_t kHidden = 0;
 constexpr double kSlideSeconds = 0.5;
 const char* const kCheckLockKey = "checkLock";
 
+// The cook on the grass: centred between the paging arrows, feet on the grass; it sways from its feet.
+constexpr eng::Vec2 kFriendAt{384, 150};
+constexpr float kFriendSway = 4.0f;  // degrees either way
+constexpr double kFriendSwaySeconds = 1.4;
+
 }  // namespace
 
 eng::Scene* LevelScreen::createScene() { return createSceneWith<LevelScreen>(); }
@@ -35,6 +40,12 @@ bool LevelScreen::init() {
     eng::Size win = winSize();
 
     background = createSprite(this, "LS_BG.png", centre(), 0, 1.0f, 1.0f);
+    friendOnGrass = createSprite(this, "LS_Friend.png", eng::Vec2(kFriendAt.x, kFriendAt.y - layoutOffsetY / 2), 0,
+                                 1.0f, 1.0f);
+    friendOnGrass->setAnchorPoint(eng::Vec2(0.5f, 0.05f));
+    friendOnGrass->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::RotateTo::create(kFriendSwaySeconds, kFriendSway),
+                              eng::RotateTo::create(kFriendSwaySeconds, -kFriendSway))));
     // A level outside 1 to 4 (only a developer's --level can bring one) shows the nearest board.
     currentPage = whichLevel < 1 ? 1 : (whichLevel > kLevels ? kLevels : whichLevel);
 
@@ -55,14 +66,20 @@ bool LevelScreen::init() {
                                           eng::Vec2(size.width / 2, size.height / 2 - 150), 0, 1.0f, 1.0f);
         videoBadges.emplace_back(badge);
         badge->setOpacity(kHidden);
+        eng::Sprite* cover = createSprite(board, "LS_Level_Lock.png", eng::Vec2(size.width / 2, size.height / 2), -1,
+                                          1.0f, 1.0f);
+        cover->setVisible(false);
+        lockCovers.emplace_back(cover);
     }
     if (!loadBool(kKeyLevel3Open)) {
         levelBoards[2]->setOpacity(kDimmed);
         videoBadges[2]->setOpacity(kEnabled);
+        lockCovers[2]->setVisible(true);
     }
     if (!loadBool(kKeyLevel4Open)) {
         levelBoards[3]->setOpacity(kDimmed);
         videoBadges[3]->setOpacity(kEnabled);
+        lockCovers[3]->setVisible(true);
     }
 
     float arrowY = 200 - layoutOffsetY / 2;
@@ -187,11 +204,13 @@ void LevelScreen::checkLock() {
         storeBool(kKeyLevel3Open, true);
         levelBoards[2]->setOpacity(kEnabled);
         videoBadges[2]->setOpacity(kHidden);
+        lockCovers[2]->setVisible(false);
     }
     if (videoLevelIndex == 3) {
         storeBool(kKeyLevel4Open, true);
         levelBoards[3]->setOpacity(kEnabled);
         videoBadges[3]->setOpacity(kHidden);
+        lockCovers[3]->setVisible(false);
     }
     unschedule(kCheckLockKey);
 }

@@ -42,6 +42,11 @@ public:
     int32_t videoLevelIndex = 0;
     std::vector<eng::RefPtr<eng::Sprite>> levelBoards;  // level k at index k - 1
     std::vector<eng::RefPtr<eng::Sprite>> videoBadges;  // badge of level k, a child of its board
+    // Shown only while board k is locked: a flat pale board behind it (its child at z -1), so the
+    // faded board reads as solid and greyed out rather than see-through. Nothing but looks.
+    std::vector<eng::RefPtr<eng::Sprite>> lockCovers;
+    // A little cook on the grass under the boards, swaying; it takes no touches.
+    eng::Sprite* friendOnGrass = nullptr;
 
 private:
     void turnPage(int delta);
