@@ -20,6 +20,10 @@ constexpr Vec2 kLeverRest{614, 432};
 constexpr Vec2 kBackSlice{372, 573};
 constexpr Vec2 kFrontSlice{372, 519};
 constexpr int kZBackSlice = 3, kZMiddle = 5, kZFrontSlice = 7, kZFront = 10;
+// Each slot's glow lies just under the layer in front of its slot; its core is 17 below its centre.
+constexpr Vec2 kBackGlow{372, 517}, kFrontGlow{372, 463};
+constexpr int kZBackGlow = 4, kZFrontGlow = 8;
+constexpr double kGlowFade = 0.4;
 constexpr float kControlInset = 60;   // menu and next: 60 from the top and the sides
 constexpr float kPrevFromTop = 170;   // previous control, under the menu control
 
@@ -74,6 +78,10 @@ void TosterView::buildLayout() {
     breadSlices.clear();
     breadSlices.emplace_back(createSprite(this, "Bread_1.png", kBackSlice, kZBackSlice, 1, 1));
     breadSlices.emplace_back(createSprite(this, "Bread_1.png", kFrontSlice, kZFrontSlice, 1, 1));
+    slotGlows.clear();
+    slotGlows.emplace_back(createSprite(this, "Toaster_Glow.png", kBackGlow, kZBackGlow, 1, 1));
+    slotGlows.emplace_back(createSprite(this, "Toaster_Glow.png", kFrontGlow, kZFrontGlow, 1, 1));
+    for (auto& glow : slotGlows) glow->setOpacity(0);
     menuButton = createSprite(this, "setting_menu.png", Vec2(kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
     prevButton = createSprite(this, "setting_prev.png", Vec2(kControlInset, h - kPrevFromTop + layoutOffsetY), 0, 1, 1);
     nextButton = createSprite(this, "setting_next.png", Vec2(w - kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
@@ -162,11 +170,19 @@ void TosterView::breadIn() {
                 eng::ScaleTo::create(kNextGrow, 1.1f), eng::ScaleTo::create(kNextGrow, 1.0f))));
         })));
     playSound("Bread in toster sound.mp3");
+    glowWhileToasting();
     const Vec2 tops[2] = {kBackSlice, kFrontSlice};
     for (size_t i = 0; i < breadSlices.size(); ++i) {
         breadSlices[i]->setTexture("Bread_2.png");
         breadSlices[i]->runAction(eng::Sequence::create(
             eng::DelayTime::create(kToasting), eng::EaseBackOut::create(eng::MoveTo::create(kPopUp, tops[i]))));
+    }
+}
+
+void TosterView::glowWhileToasting() {
+    for (auto& glow : slotGlows) {
+        glow->stopAllActions();
+        glow->runAction(eng::Sequence::create(eng::FadeTo::create(kToasting, 255), eng::FadeTo::create(kGlowFade, 0)));
     }
 }
 }  // namespace game

@@ -49,11 +49,15 @@ public:
     std::vector<eng::RefPtr<eng::Sprite>> toasterParts;  // back, middle, front
     std::vector<eng::RefPtr<eng::Sprite>> breadSlices;   // back slot, front slot
     eng::SoundHandle clickSoundId = 0;
+    // A warm glow over each slot (back, front) that grows while the bread toasts and fades as it pops
+    // up; only looks, opacity 0 otherwise.
+    std::vector<eng::RefPtr<eng::Sprite>> slotGlows;
 
 private:
     void buildLayout();
     void leverStep();
     void breadIn();
+    void glowWhileToasting();
 };
 
 }  // namespace game

@@ -1085,16 +1085,27 @@ def toaster_front(s):
     _toaster_front(s)
 
 
-# Lever: 140 x 120 at screen (614, 432). The grip is centred on the lever's x so that a finger anywhere
-# on it is within the 30 units that pull; the steel stem comes out of the side slit (screen x ~574..586,
-# picture x 30..42). Sky blue stands out from the red toaster and the wooden counter; the white arrow
+# Lever: 140 x 120 at screen (614, 432). The grip (58 wide) is centred on the lever's x so that a finger
+# anywhere on it is within the 30 units that pull; the steel stem comes out of the side slit (screen
+# x ~574..586, picture x 30..42). Sky blue stands out from the red toaster and the wooden counter; the white arrow
 # says which way it goes.
 @image("Toaster_Switch", 140, 120)
 def toaster_lever(s):
-    s.rect(24, 50, 30, 18, 6, fill=s.grad(STEEL, 0.35, 0.2), sw=4.5)
-    s.rect(34, 26, 72, 66, 26, fill=s.grad(SKY, 0.35, 0.25), sw=6)
-    s.path("M58,46 L82,46 L82,56 L92,56 L70,78 L48,56 L58,56Z", fill=WHITE, stroke=dark(SKY, 0.35), sw=3)
-    s.shine(52, 34, 14, 5, rot=-10, opacity=0.6)
+    s.rect(24, 50, 26, 18, 6, fill=s.grad(STEEL, 0.35, 0.2), sw=4.5)
+    s.rect(44, 26, 52, 66, 22, fill=s.grad(SKY, 0.35, 0.25), sw=6)
+    s.path("M62,44 L78,44 L78,56 L88,56 L70,78 L52,56 L62,56Z", fill=WHITE, stroke=dark(SKY, 0.35), sw=3)
+    s.shine(58, 34, 10, 5, rot=-10, opacity=0.6)
+
+
+# The warm glow of a slot while the bread toasts: 300 x 90, its core lying on the slot (240 x 14) at
+# SVG y 62, 17 below the centre; the light rises above it. The toaster puts one over each slot, just
+# under the layer in front of that slot, and fades it in over the 4 s of toasting.
+@image("Toaster_Glow", 300, 90)
+def toaster_glow(s):
+    s.ellipse(150, 52, 136, 34, fill=s.radial([(0, "#ffd27a", 0.85), (0.55, "#ff9a3a", 0.45), (1, "#ff7a2a", 0)]),
+              stroke=False)
+    s.rect(34, 55, 232, 14, 7, fill=s.linear([(0, "#ff7a1f", 1), (0.5, "#ffe08a", 1), (1, "#ff7a1f", 1)], x2=1, y2=0),
+           stroke=False, opacity=0.95, extra=' filter="%s"' % s.blur(1.5))
 
 
 @image("Bread_1", 220, 190)
