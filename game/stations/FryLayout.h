@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "game/shell/ScreenFrame.h"
 
@@ -25,6 +26,24 @@ inline constexpr Level kLevels[4] = {
 // The row of a level; a value outside 1 to 4 falls back to the egg.
 inline const Level& level(int32_t whichLevel) {
     return kLevels[(whichLevel >= 1 && whichLevel <= 4) ? whichLevel - 1 : 0];
+}
+
+// Food you can watch cook: while the bar grows, the raw picture in the pan is tinted step by step from
+// its own colours (white) toward this multiplier, which turns the raw picture's colours close to the
+// cooked picture's (pink meat times it gives browned meat, the pale edge golden brown; red stays
+// above green, or pale parts turn olive), so the swap to the cooked picture at 99 % is a small step.
+// Index as kLevels.
+inline constexpr eng::Color3B kCookedTint[4] = {
+    {240, 222, 196},  // egg: the white firms up and turns a warm cream, as the golden-edged fried egg
+    {175, 140, 78},   // steak: pink 0xe9707a -> 0xa03d25, its pale edge -> tan brown
+    {175, 135, 74},   // patty: pink 0xe9707a -> 0xa03b24, its pale specks -> tan brown
+    {196, 143, 67},   // sausage: 0xff8fb0 -> 0xc4502e
+};
+inline eng::Color3B warmTint(int32_t whichLevel, float percentage, float friedAt) {
+    const eng::Color3B to = kCookedTint[(whichLevel >= 1 && whichLevel <= 4) ? whichLevel - 1 : 0];
+    const float t = percentage <= 0 ? 0.0f : (percentage >= friedAt ? 1.0f : percentage / friedAt);
+    auto mixTo = [t](uint8_t c) { return static_cast<uint8_t>(255.0f + (static_cast<float>(c) - 255.0f) * t + 0.5f); };
+    return {mixTo(to.r), mixTo(to.g), mixTo(to.b)};
 }
 
 // ---- Layout (y of the top row gets layoutOffsetY added) -------------------------------------------

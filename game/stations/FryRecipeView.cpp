@@ -244,7 +244,10 @@ void FryRecipeView::toggleStove() {
 }
 
 void FryRecipeView::fryTick() {
-    if (stoveKnob->getTag() == kTagHeld) fryProgress->setPercentage(fryProgress->getPercentage() + 1);
+    if (stoveKnob->getTag() == kTagHeld) {
+        fryProgress->setPercentage(fryProgress->getPercentage() + 1);
+        panContent->setColor(warmTint(whichLevel, fryProgress->getPercentage(), kFriedAt));
+    }
     if (fryProgress->getPercentage() < kFriedAt) return;
 
     eng::audio().stopAllEffects();
@@ -261,6 +264,7 @@ void FryRecipeView::fryTick() {
                                                    setParticle(this, pan->getPosition(), true);
                                                })));
     panContent->setTexture(level(whichLevel).cookedImage);
+    panContent->setColor(eng::Color3B{255, 255, 255});  // the cooked picture in its own colours
 }
 
 void FryRecipeView::enterFryingStep() {
