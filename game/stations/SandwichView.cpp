@@ -39,6 +39,12 @@ constexpr float kThumbScale[SandwichView::kDecorations] = {1, 1, 1, 0.8f, 0.3f, 
 constexpr double kPanelMove = 1.0;
 constexpr double kDonePress = 0.2;
 constexpr double kPanelLeaveDelay = 0.4;
+// As the panel drops in, its thumbnails slide left and back once, showing the fourth one at the
+// edge: a sign that the list scrolls. The nudge ends before the drop does, so the thumbnails are
+// back where they belong when the panel starts taking touches.
+constexpr float kNudgeBy = 120;
+constexpr double kNudgeDelay = 0.55, kNudgeOut = 0.2, kNudgeBack = 0.2;
+static_assert(kNudgeDelay + kNudgeOut + kNudgeBack < kPanelMove, "the nudge settles before the panel arrives");
 
 // ---- Toppings and the top slice --------------------------------------------------------------------
 constexpr int kZTopping = 10;
@@ -136,6 +142,11 @@ void SandwichView::afterMustard() {
     selectedDecoration = -1;
     setParticle(this, bread->getPosition(), false);
     decorPanel->runAction(eng::MoveTo::create(kPanelMove, Vec2(winSize().width / 2, kPanelY)));
+    if (eng::Node* layer = decorLayer()) {
+        layer->runAction(eng::Sequence::create(eng::DelayTime::create(kNudgeDelay),
+                                               eng::MoveTo::create(kNudgeOut, Vec2(-kNudgeBy, 0)),
+                                               eng::MoveTo::create(kNudgeBack, Vec2(0, 0))));
+    }
 }
 
 void SandwichView::touchBeganMore() {
