@@ -211,6 +211,14 @@ TEST(AssetImages, PicturesAllowedAtTheEdgeReachIt) {
     }
 }
 
+TEST(AssetImages, ControlsForSmallFingersAreBigEnough) {
+    // Shown at scale 1, these pictures are their own touch areas.
+    for (const char* name : {"Toaster_Switch.png", "Stove_2.png", "Stove_3.png"}) {
+        Size s = builtSize(name);
+        EXPECT_GE(std::min(s.width, s.height), 120) << name << " is " << s.width << "x" << s.height;
+    }
+}
+
 TEST(AssetImages, ChildrenFitInsideTheirParents) {
     struct Case {
         const char* parent;

@@ -1,8 +1,12 @@
 // The frying station's frame, stove, frying progress, completion and controls.
 #include <ostream>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "engine/platform/Runner.h"
+#include "engine/render/ImageCodec.h"
+#include "game/stations/FryLayout.h"
 #include "tests/game/fry_fixture.h"
 
 namespace fry_test {
@@ -101,6 +105,70 @@ TEST_P(FryLevel, FriedAt99ShowsTheCookedFoodAndPulsesTheNextControl) {
     tapOn(view->stoveKnob);  // locked for good
     EXPECT_EQ(image(view->stoveKnob), "Stove_3.png");
     EXPECT_FLOAT_EQ(percent(), 100.0f);
+}
+
+// Sum of the three channels: falls as the food warms from white toward its cooked colour.
+int brightness(eng::Color3B c) { return c.r + c.g + c.b; }
+
+TEST_P(FryLevel, TheRawFoodWarmsStepByStepWhileTheBarGrows) {
+    const LevelCase& c = GetParam();
+    start(c.level);
+    untilFrying();
+    EXPECT_EQ(view->panContent->getColor(), (eng::Color3B{255, 255, 255})) << "raw, in its own colours";
+    tapOn(view->stoveKnob);  // on
+    int last = brightness(view->panContent->getColor());
+    for (int step = 0; step < 4; ++step) {
+        seconds(2.0);
+        const int now = brightness(view->panContent->getColor());
+        EXPECT_LT(now, last) << "no warmer after " << (step + 1) * 2 << " s";
+        last = now;
+    }
+    EXPECT_EQ(view->panContent->getColor(), game::fry::warmTint(c.level, percent(), game::fry::kFriedAt));
+    tapOn(view->stoveKnob);  // off: the warming waits with the bar
+    const eng::Color3B paused = view->panContent->getColor();
+    seconds(1.0);
+    EXPECT_EQ(view->panContent->getColor(), paused);
+    EXPECT_NE(image(view->panContent), c.cooked);
+    seconds(0.2);
+    tapOn(view->stoveKnob);  // on again, until fried
+    for (int i = 0; i < 400 && percent() < 99.0f; ++i) frames(1);
+    EXPECT_EQ(image(view->panContent), c.cooked);
+    EXPECT_EQ(view->panContent->getColor(), (eng::Color3B{255, 255, 255})) << "the cooked picture is not tinted";
+}
+
+// The mean colour of a built picture's opaque pixels.
+struct Mean {
+    double r = 0, g = 0, b = 0;
+};
+Mean meanColour(const std::string& name) {
+    std::ifstream in(std::string(PP_ASSET_DIR) + "/" + name, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eng::DecodedImage img;
+    std::string reason;
+    EXPECT_TRUE(eng::decodePng(bytes, img, reason)) << name << ": " << reason;
+    Mean m;
+    double n = 0;
+    for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+        const double a = img.rgba[i + 3];
+        if (a < 200) continue;  // premultiplied: only nearly opaque pixels, their colour undone
+        m.r += img.rgba[i] * 255.0 / a;
+        m.g += img.rgba[i + 1] * 255.0 / a;
+        m.b += img.rgba[i + 2] * 255.0 / a;
+        ++n;
+    }
+    if (n > 0) m = {m.r / n, m.g / n, m.b / n};
+    return m;
+}
+double distance(Mean a, Mean b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
+
+TEST_P(FryLevel, TheWarmestTintMakesTheSwapToTheCookedPictureASmallStep) {
+    const LevelCase& c = GetParam();
+    const char* rawInPan = c.level == 1 ? "Egg_Yough_6.png" : c.raw;
+    const Mean raw = meanColour(rawInPan), cooked = meanColour(c.cooked);
+    const eng::Color3B t = game::fry::warmTint(c.level, 98, game::fry::kFriedAt);
+    const Mean warmed{raw.r * t.r / 255.0, raw.g * t.g / 255.0, raw.b * t.b / 255.0};
+    EXPECT_LT(distance(warmed, cooked), 0.5 * distance(raw, cooked))
+        << rawInPan << " warmed is still far from " << c.cooked;
 }
 
 TEST_P(FryLevel, NextControlLeadsOnAfterItsPulse) {

@@ -1,6 +1,8 @@
 // The sandwich station's own steps: the patty behind the sauces at once, the topping panel (moving,
 // its visible window, scrolling, taps), toppings thrown onto their spots, done, the top slice and
 // the next control.
+#include <algorithm>
+
 #include "engine/base/Random.h"
 #include "engine/scene/ScrollView.h"
 #include "tests/game/sauce_fixture.h"
@@ -85,6 +87,30 @@ TEST_F(Sandwich, ThePanelRefusesTouchesWhileItMoves) {
     seconds(0.6);
     tapAt(thumbAt(0));
     EXPECT_EQ(toppings().size(), size_t{1}) << "in place it takes taps";
+}
+
+TEST_F(Sandwich, TheThumbnailsNudgeOnceAsThePanelDropsInAndSettleBeforeItTakesTouches) {
+    untilKetchup();
+    finishKetchup();
+    finishMustard();
+    for (int i = 0; i < 120 && plays("Sparkle4.mp3") < 3; ++i) frames(1);  // the panel is sent
+    ASSERT_GT(view->decorPanel->getNumberOfRunningActions(), size_t{0});
+    eng::Node* layer = view->decorLayer();
+    ASSERT_NE(layer, nullptr);
+    float leftmost = 0;
+    int frame = 0;
+    for (; frame < 120 && view->decorPanel->getNumberOfRunningActions() > 0; ++frame) {
+        leftmost = std::min(leftmost, layer->getPositionX());
+        frames(1);
+    }
+    ASSERT_EQ(view->decorPanel->getNumberOfRunningActions(), size_t{0}) << "the panel never arrived";
+    EXPECT_LE(leftmost, -100.0f) << "the fourth thumbnail never showed at the edge";
+    // The first frame the panel takes touches, the thumbnails are back where they belong.
+    EXPECT_EQ(layer->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(layer->getNumberOfRunningActions(), size_t{0});
+    EXPECT_EQ(view->decorScroll()->getContentOffset(), Vec2(0, 0));
+    tapAt(thumbAt(0));
+    EXPECT_EQ(toppings().size(), size_t{1});
 }
 
 TEST_F(Sandwich, ThumbnailsOutsideTheVisibleWindowCannotBeChosen) {

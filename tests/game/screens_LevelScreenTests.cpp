@@ -98,6 +98,41 @@ TEST_F(Levels, AFreshInstallLocksBoardsThreeAndFour) {
     }
 }
 
+TEST_F(Levels, ALockedBoardStandsOnAPaleCoverThatGoesWithTheLock) {
+    openLevels(3);
+    for (int k = 1; k <= 4; ++k) {
+        const eng::Sprite* cover = levels->lockCovers[k - 1].get();
+        EXPECT_EQ(cover->getParent(), board(k)) << k;
+        EXPECT_LT(cover->getLocalZOrder(), 0) << k << ": the cover draws behind its board";
+        EXPECT_EQ(cover->getContentSize(), board(k)->getContentSize()) << k;
+        EXPECT_EQ(cover->isVisible(), k >= 3) << k;
+    }
+    tapOn(board(3));
+    host.ratio = 1.0f;
+    runner->step();
+    host.ratio = 0.0f;
+    EXPECT_FALSE(levels->lockCovers[2]->isVisible());
+    EXPECT_TRUE(levels->lockCovers[3]->isVisible());
+}
+
+TEST_F(Levels, TheCookOnTheGrassSwaysAndTakesNoTouch) {
+    openLevels(1);
+    const eng::Sprite* cook = levels->friendOnGrass;
+    ASSERT_NE(cook, nullptr);
+    const eng::Rect box = cook->getBoundingBox();
+    for (const eng::Sprite* control : {levels->prevButton, levels->nextButton, levels->homeButton, board(1)})
+        EXPECT_FALSE(box.intersects(control->getBoundingBox())) << "the cook overlaps a control";
+    runner->runFor(1.0);
+    EXPECT_NE(cook->getRotation(), 0.0f);
+    tapOn(cook);
+    runner->runFor(1.0);
+    EXPECT_EQ(screenName(), "LevelScreen");
+    EXPECT_EQ(levels->homeButton->getOpacity(), 255);
+    EXPECT_EQ(host.rewardedVideos, 0);
+    EXPECT_EQ(runner->audio().countPlays("Tap Button.mp3"), 0);
+    EXPECT_EQ(runner->audio().countPlays("Tap Button2.mp3"), 0);
+}
+
 TEST_F(Levels, BoardThreesRewardOpensItButOnlyAFurtherTouchStartsIt) {
     openLevels(3);
     tapOn(board(3));

@@ -1,5 +1,6 @@
 // The main menu and the exit popup over it.
 #include "engine/audio/AudioEngine.h"
+#include "engine/scene/SceneManager.h"
 #include "game/screens/ExitPopup.h"
 #include "game/screens/MainScreen.h"
 #include "shell_Support.h"
@@ -190,6 +191,31 @@ TEST_F(Menu, TheMenuIsInertWhileThePopupShows) {
     EXPECT_EQ(game::Music, 1);
     EXPECT_EQ(menu->title->getOpacity(), 255);
     EXPECT_EQ(screenName(), "MainScreen");
+}
+
+TEST_F(Menu, ADarkVeilLiesBehindThePopupOverTheWholeWindow) {
+    openMenu();
+    backAndWait();
+    backAndWait();
+    game::ExitPopup* p = popup();
+    ASSERT_NE(p, nullptr);
+    const eng::Sprite* veil = p->dimLayer;
+    ASSERT_NE(veil, nullptr);
+    EXPECT_EQ(veil->getParent(), p->popupBoard);
+    EXPECT_LT(veil->getLocalZOrder(), 0) << "the veil draws behind the board";
+    EXPECT_GT(veil->getOpacity(), 0);
+    EXPECT_LT(veil->getOpacity(), 255) << "the menu still shows through";
+    // Through both layers' squeeze it still reaches past every edge of the window.
+    const eng::Size size = veil->getContentSize();
+    const eng::Vec2 low = veil->convertToWorldSpace(eng::Vec2(0, 0));
+    const eng::Vec2 high = veil->convertToWorldSpace(eng::Vec2(size.width, size.height));
+    const eng::Size win = eng::SceneManager::instance().getWinSize();
+    EXPECT_LT(low.x, 0);
+    EXPECT_LT(low.y, 0);
+    EXPECT_GT(high.x, win.width);
+    EXPECT_GT(high.y, win.height);
+    // The board's controls are still its last children, found as before.
+    EXPECT_EQ(p->popupBoard->getChildren().back(), p->yesButton);
 }
 
 TEST_F(Menu, NoRemovesThePopupAfterAFifthOfASecond) {

@@ -1,5 +1,6 @@
 // The toaster: layout, the lever pulled by a finger below it, the bread going in, toasting and
 // popping up, the click spacing, and where the controls lead.
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -224,6 +225,49 @@ TEST_F(Toaster, The34thStepPutsTheBreadInAndItPopsUpToastedAfterFourSeconds) {
     seconds(2.0);
     EXPECT_EQ(view->nextButton->getNumberOfRunningActions(), 1u);  // pulsing without end
     EXPECT_EQ(view->lever->getOpacity(), 254);
+}
+
+TEST_F(Toaster, TheLeverIsABigTargetAtScaleOneThatAFingerOnItsGripPulls) {
+    start(1);
+    untilTouchable();
+    const eng::Size size = view->lever->getContentSize();
+    EXPECT_GE(std::min(size.width, size.height), 120.0f) << "too small a target for small fingers";
+    EXPECT_FLOAT_EQ(view->lever->getScale(), 1.0f);
+    // The grip is drawn round the lever's x: a finger 25 units to either side still pulls.
+    holdLever(kRest + Vec2(25, -100));
+    frames(12);
+    EXPECT_GE(view->leverSteps, 2);
+    upAt(kRest + Vec2(25, -100));
+    frames(12);
+    const int steps = view->leverSteps;
+    holdLever(lever() + Vec2(-25, -60));
+    frames(12);
+    EXPECT_GT(view->leverSteps, steps);
+}
+
+TEST_F(Toaster, TheSlotsGlowWhileTheBreadToastsAndFadeAsItPopsUp) {
+    start(1);
+    untilTouchable();
+    ASSERT_EQ(view->slotGlows.size(), 2u);
+    const int zBehind[2] = {5, 10};  // each glow lies under the layer in front of its slot
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(view->slotGlows[i]->getOpacity(), 0);
+        EXPECT_LT(view->slotGlows[i]->getLocalZOrder(), zBehind[i]);
+        EXPECT_GT(view->slotGlows[i]->getLocalZOrder(), view->breadSlices[i]->getLocalZOrder());
+    }
+    pullAllTheWay();
+    const uint64_t in = runner->frames();
+    seconds(1.0);
+    const int early = view->slotGlows[0]->getOpacity();
+    EXPECT_GT(early, 0);
+    seconds(2.0);
+    EXPECT_GT(view->slotGlows[0]->getOpacity(), early) << "the glow grows while toasting";
+    EXPECT_EQ(view->slotGlows[1]->getOpacity(), view->slotGlows[0]->getOpacity());
+    runner->step(static_cast<int>(in + 240 - runner->frames()));  // 4.0 s: the bread pops up
+    EXPECT_GT(view->slotGlows[0]->getOpacity(), 200);
+    frames(30);  // 4.5 s: the bread is up
+    for (auto& glow : view->slotGlows) EXPECT_EQ(glow->getOpacity(), 0);
+    EXPECT_EQ(view->breadSlices[0]->getPosition(), kBackSlice);
 }
 
 TEST_F(Toaster, ClicksSoundAtMostEveryThreeTenthsOfASecond) {
