@@ -130,7 +130,8 @@ def toaster(pushed, toasted):
     bread = "Bread_2.png" if toasted else "Bread_1.png"
     return [S("CommonBG.png", 384, 512), S("Toaster_1.png", 384, 350), S("Toaster_2.png", 384, 350, z=5),
             S("Toaster_3.png", 384, 350, z=10), S("Toaster_Switch.png", 614, 432 + dy),
-            S(bread, 372, 573 + dy, z=3), S(bread, 372, 519 + dy, z=7), MENU, PREV, NEXT]
+            S(bread, 372, 573 + dy, z=3), S(bread, 372, 519 + dy, z=7), MENU, PREV, NEXT] + (
+        [S("Toaster_Glow.png", 372, 517, z=4), S("Toaster_Glow.png", 372, 463, z=8)] if pushed else [])
 
 
 def panel(thumbs, scale_of):
