@@ -17,7 +17,9 @@ constexpr double kSlideSeconds = 0.5;
 const char* const kCheckLockKey = "checkLock";
 
 // The cook on the grass: centred between the paging arrows, feet on the grass; it sways from its feet.
-constexpr eng::Vec2 kFriendAt{384, 150};
+// On a wide screen the boards hang down to y 178, so it stands smaller at the bottom edge.
+constexpr float kFriendY = 150;
+constexpr float kWideFriendY = 24, kWideFriendScale = 0.55f;
 constexpr float kFriendSway = 4.0f;  // degrees either way
 constexpr double kFriendSwaySeconds = 1.4;
 
@@ -40,9 +42,12 @@ bool LevelScreen::init() {
     eng::Size win = winSize();
 
     background = createSprite(this, "LS_BG.png", centre(), 0, 1.0f, 1.0f);
-    friendOnGrass = createSprite(this, "LS_Friend.png", eng::Vec2(kFriendAt.x, kFriendAt.y - layoutOffsetY / 2), 0,
+    const bool wide = win.width > win.height;
+    friendOnGrass = createSprite(this, "LS_Friend.png",
+                                 eng::Vec2(win.width / 2, wide ? kWideFriendY : kFriendY - layoutOffsetY / 2), 0,
                                  1.0f, 1.0f);
     friendOnGrass->setAnchorPoint(eng::Vec2(0.5f, 0.05f));
+    if (wide) friendOnGrass->setScale(kWideFriendScale);
     friendOnGrass->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::RotateTo::create(kFriendSwaySeconds, kFriendSway),
                               eng::RotateTo::create(kFriendSwaySeconds, -kFriendSway))));

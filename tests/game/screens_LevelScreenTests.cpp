@@ -115,13 +115,25 @@ TEST_F(Levels, ALockedBoardStandsOnAPaleCoverThatGoesWithTheLock) {
     EXPECT_TRUE(levels->lockCovers[3]->isVisible());
 }
 
+TEST_F(Levels, TheCookOnTheGrassStandsClearOfTheBoardsAndControlsOnTallAndWideScreens) {
+    for (auto [width, height] : {std::pair{480, 800}, std::pair{720, 1600}, std::pair{800, 480}}) {
+        eng::TestRunner::Options options;
+        options.windowWidth = width;
+        options.windowHeight = height;
+        openLevels(1, options);
+        const eng::Rect box = levels->friendOnGrass->getBoundingBox();
+        for (const eng::Sprite* control : {levels->prevButton, levels->nextButton, levels->homeButton, board(1)})
+            EXPECT_FALSE(box.intersects(control->getBoundingBox())) << width << "x" << height << ": the cook overlaps "
+                                                                     << shelltest::fileOf(control);
+        // Its feet are on the screen: the layer shows y from -128 (squeezed, tall) or 0 (wide) up.
+        EXPECT_GE(levels->convertToWorldSpace(box.origin).y, 0.0f) << width << "x" << height;
+    }
+}
+
 TEST_F(Levels, TheCookOnTheGrassSwaysAndTakesNoTouch) {
     openLevels(1);
     const eng::Sprite* cook = levels->friendOnGrass;
     ASSERT_NE(cook, nullptr);
-    const eng::Rect box = cook->getBoundingBox();
-    for (const eng::Sprite* control : {levels->prevButton, levels->nextButton, levels->homeButton, board(1)})
-        EXPECT_FALSE(box.intersects(control->getBoundingBox())) << "the cook overlaps a control";
     runner->runFor(1.0);
     EXPECT_NE(cook->getRotation(), 0.0f);
     tapOn(cook);
