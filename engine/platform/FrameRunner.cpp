@@ -6,6 +6,7 @@
 #include "engine/render/RenderBackends.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace eng {
 
@@ -69,6 +70,8 @@ void FrameRunner::deliverOne(const Queued& q) {
             if (!background_) {
                 background_ = true;
                 if (app_) app_->enterBackground();
+                // The process may not come back: values whose write failed get another try.
+                flushPendingStore();
             }
             break;
         case InputEvent::Kind::Foreground:

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/plist/PropertyList.h"
+#include "engine/storage/StoreFiles.h"
 
 namespace eng {
 
@@ -26,7 +29,7 @@ constexpr const char* kTempMark = ".tmp-";
 constexpr const char* kCorruptMark = ".corrupt-";
 constexpr const char* kTag = "store";
 
-using Value = std::variant<bool, float>;
+using Value = KeyValueStore::Value;
 
 #ifndef __EMSCRIPTEN__
 std::string formatFloat(float v) {
@@ -67,9 +70,10 @@ bool parseFloat(std::string_view text, float& out) {
 #endif
 }
 
-// XML text for a key: markup characters and control characters as references, so any key
-// reads back exactly as it was written.
-std::string escape(const std::string& s) {
+// XML text: markup characters and control characters as references, so any text reads back
+// exactly as it was written. Keys have every control character as a reference; a foreign entry's
+// text keeps its tabs and line ends as they were.
+std::string escape(const std::string& s, bool keepLayout = false) {
     std::string out;
     for (char c : s) {
         const auto u = static_cast<unsigned char>(c);
@@ -79,12 +83,30 @@ std::string escape(const std::string& s) {
             out += "&lt;";
         else if (c == '>')
             out += "&gt;";
-        else if (u < 0x20)
+        else if (u < 0x20 && !(keepLayout && (c == '\t' || c == '\n')))
             out += "&#" + std::to_string(u) + ";";
         else
             out += c;
     }
     return out;
+}
+
+// An element as XML text, children included: how a foreign entry is kept and written back.
+void appendXml(std::string& out, const XmlNode& n) {
+    switch (n.kind) {
+        case XmlNode::Kind::Element:
+            out += '<' + n.name;
+            if (n.children.empty()) {
+                out += "/>";
+                return;
+            }
+            out += '>';
+            for (const XmlNode& c : n.children) appendXml(out, c);
+            out += "</" + n.name + '>';
+            return;
+        case XmlNode::Kind::Text: out += escape(n.text, true); return;
+        case XmlNode::Kind::CData: out += "<![CDATA[" + n.text + "]]>"; return;
+    }
 }
 
 std::string serialise(const std::map<std::string, Value>& values) {
@@ -96,8 +118,10 @@ std::string serialise(const std::map<std::string, Value>& values) {
         out += "    <key>" + escape(key) + "</key>\n";
         if (const bool* b = std::get_if<bool>(&value)) {
             out += *b ? "    <true/>\n" : "    <false/>\n";
+        } else if (const float* f = std::get_if<float>(&value)) {
+            out += "    <real>" + formatFloat(*f) + "</real>\n";
         } else {
-            out += "    <real>" + formatFloat(std::get<float>(value)) + "</real>\n";
+            out += "    " + std::get<KeyValueStore::Foreign>(value).xml + "\n";
         }
     }
     out += "</dict>\n</plist>\n";
@@ -117,7 +141,8 @@ size_t skipBlank(const std::vector<XmlNode>& nodes, size_t i) {
     return i;
 }
 
-// Reads the file's values; false (with the reason) when it is not a store file.
+// Reads the file's entries; false (with the reason) when it is not a property list of key and
+// value pairs.
 bool parse(const std::string& bytes, std::map<std::string, Value>& out, std::string& reason) {
     std::vector<XmlNode> doc;
     XmlError error;
@@ -151,7 +176,7 @@ bool parse(const std::string& bytes, std::map<std::string, Value>& out, std::str
         }
         const size_t v = skipBlank(entries, k + 1);
         const std::string& name = key.innerText();
-        if (v == entries.size() || entries[v].kind != XmlNode::Kind::Element) {
+        if (v == entries.size() || entries[v].kind != XmlNode::Kind::Element || entries[v].isElement("key")) {
             reason = "key \"" + name + "\" has no value";
             return false;
         }
@@ -163,51 +188,159 @@ bool parse(const std::string& bytes, std::map<std::string, Value>& out, std::str
         } else if (type == "real" && parseFloat(value.innerText(), f)) {
             out[name] = f;
         } else {
-            reason = "key \"" + name + "\" holds <" + type + "> \"" + value.innerText() +
-                     "\" instead of <true/>, <false/> or a number in <real>";
-            return false;
+            // Someone else's entry (the host may share the store): kept as it is.
+            KeyValueStore::Foreign foreign;
+            appendXml(foreign.xml, value);
+            out[name] = std::move(foreign);
         }
         k = v;
     }
     return true;
 }
 
+// The entries of a damaged file that come whole before the damage (a file cut off short): the
+// longest run of whole entries that still reads as a property list once closed. Each entry starts
+// at a <key>, so those are the places to cut; the cut that reads moves forward only up to the
+// damage, which a binary search finds.
+std::map<std::string, Value> wholeEntriesBefore(const std::string& bytes) {
+    std::map<std::string, Value> out;
+    std::string reason;
+    for (const char* close : {"</plist>", "</dict></plist>"}) {
+        if (parse(bytes + close, out, reason)) return out;
+        out.clear();
+    }
+    std::vector<size_t> cuts;
+    for (size_t at = bytes.find("<key"); at != std::string::npos; at = bytes.find("<key", at + 1)) cuts.push_back(at);
+    auto reads = [&](size_t i, std::map<std::string, Value>& values) {
+        values.clear();
+        return parse(bytes.substr(0, cuts[i]) + "</dict></plist>", values, reason);
+    };
+    std::map<std::string, Value> trial;
+    size_t lo = 0, hi = cuts.size();  // the last cut that reads is below hi
+    bool found = false;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (reads(mid, trial)) {
+            out = std::move(trial);
+            found = true;
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (!found) out.clear();
+    return out;
+}
+
 bool writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        const ssize_t n = storeFiles().write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
     return true;
 }
 
-// The whole file; false with errno set when it cannot be read.
-bool readFile(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    return "it is not a regular file";
+}
+
+// Whether a file of this kind and size is one the store reads; the reason when not.
+bool readable(const struct stat& st, std::string& reason) {
+    if (!S_ISREG(st.st_mode)) {
+        reason = kindOf(st.st_mode);
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > KeyValueStore::kMaxFileBytes) {
+        reason = "it is " + std::to_string(static_cast<long long>(st.st_size)) + " bytes, more than the " +
+                 std::to_string(KeyValueStore::kMaxFileBytes) + " a settings file may have";
+        return false;
+    }
+    return true;
+}
+
+enum class Read { Ok, Absent, Failed };
+
+// The whole file. Only a regular file of a sane size is read, and it is opened without blocking,
+// so a FIFO, a device or a huge file in its place never stalls or floods the game.
+Read readFile(const std::string& path, std::string& out, std::string& reason) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Read::Absent;
+        reason = std::strerror(errno);
+        return Read::Failed;
+    }
+    if (!readable(st, reason)) return Read::Failed;
+    const int fd = storeFiles().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT) return Read::Absent;  // replaced between the two looks
+        reason = std::strerror(errno);
+        return Read::Failed;
+    }
+    // What was opened may not be what was looked at.
+    if (::fstat(fd, &st) != 0 || !readable(st, reason)) {
+        if (reason.empty()) reason = std::strerror(errno);
+        ::close(fd);
+        return Read::Failed;
+    }
     char buf[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = storeFiles().read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            const int e = errno;
+            reason = std::strerror(errno);
             ::close(fd);
-            errno = e;
-            return false;
+            return Read::Failed;
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
+        if (out.size() > KeyValueStore::kMaxFileBytes) {
+            reason = "it grew past " + std::to_string(KeyValueStore::kMaxFileBytes) + " bytes while being read";
+            ::close(fd);
+            return Read::Failed;
+        }
     }
     ::close(fd);
-    return true;
+    return Read::Ok;
 }
 
 bool pathExists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
+
+// An exclusive advisory lock on the folder for as long as it lives (none when the folder cannot
+// be opened or locked: the write still goes ahead, as it would on a system without locks). The
+// kernel drops it with the process, so a copy killed while writing never leaves it held. The
+// browser build has no other process to share the folder with; its tabs lock in the page.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+#ifndef __EMSCRIPTEN__
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+#endif
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -217,32 +350,40 @@ KeyValueStore::KeyValueStore(std::string folder)
     load();
 }
 
-void KeyValueStore::load() {
+KeyValueStore::Disk KeyValueStore::readDisk(std::map<std::string, Value>& out, std::string& reason) {
     std::string bytes;
-    if (!readFile(path_, bytes)) {
-        if (errno != ENOENT && errno != ENOTDIR) {
-            platformLog(LogPriority::Error, kTag, "cannot read %s (%s); starting empty", path_.c_str(),
-                        std::strerror(errno));
-        }
-        return;
+    switch (readFile(path_, bytes, reason)) {
+        case Read::Absent: return Disk::Absent;
+        case Read::Failed: return Disk::Unreadable;
+        case Read::Ok: break;
     }
-    std::string reason;
-    std::map<std::string, Value> values;
-    if (bytes.empty()) reason = "the file is empty";
-    if (reason.empty() && parse(bytes, values, reason)) {
-        values_ = std::move(values);
-        return;
-    }
+    std::string damage;
+    if (bytes.empty()) damage = "the file is empty";
+    if (damage.empty() && parse(bytes, out, damage)) return Disk::Read;
+
+    // Not a property list: kept aside byte for byte, with what can still be read from it.
     std::string aside;
     for (int n = 1; aside.empty() || pathExists(aside); ++n) aside = path_ + kCorruptMark + std::to_string(n);
-    if (::rename(path_.c_str(), aside.c_str()) == 0) {
-        platformLog(LogPriority::Warn, kTag, "%s is damaged (%s); moved it to %s and starting empty",
-                    path_.c_str(), reason.c_str(), aside.c_str());
-    } else {
-        platformLog(LogPriority::Error, kTag,
-                    "%s is damaged (%s) and cannot be moved aside (%s); starting empty", path_.c_str(),
-                    reason.c_str(), std::strerror(errno));
+    if (storeFiles().rename(path_.c_str(), aside.c_str()) != 0) {
+        reason = "it is damaged (" + damage + ") and cannot be moved aside (" + std::strerror(errno) + ")";
+        return Disk::Unreadable;
     }
+    out = wholeEntriesBefore(bytes);
+    const std::string kept = out.empty() ? std::string("starting empty")
+                                         : "kept the " + std::to_string(out.size()) + " whole entries before the damage";
+    platformLog(LogPriority::Warn, kTag, "%s is damaged (%s); moved it to %s and %s", path_.c_str(), damage.c_str(),
+                aside.c_str(), kept.c_str());
+    return Disk::Read;
+}
+
+void KeyValueStore::load() {
+    const FolderLock lock(folder_);
+    std::string reason;
+    if (readDisk(values_, reason) != Disk::Unreadable) return;
+    values_.clear();
+    memoryOnly_ = true;
+    platformLog(LogPriority::Error, kTag, "cannot read %s (%s); this run keeps its settings in memory and leaves the file as it is",
+                path_.c_str(), reason.c_str());
 }
 
 void KeyValueStore::removeStaleTemporaries() {
@@ -286,33 +427,67 @@ void KeyValueStore::setFloat(const std::string& key, float value) {
     put(key, value);
 }
 
-void KeyValueStore::put(const std::string& key, std::variant<bool, float> value) {
+void KeyValueStore::put(const std::string& key, Value value) {
     if (key.find('\0') != std::string::npos) {
         platformLog(LogPriority::Error, kTag, "refused a key with a NUL character");
         return;
     }
-    values_[key] = value;
+    values_[key] = std::move(value);
+    unwritten_[key] = ++changes_;
+    pending_ = true;
 }
 
-bool KeyValueStore::fail(const std::string& what, int error) {
-    const std::string message = what + " (" + std::strerror(error) + ")";
-    if (message != lastError_) {
-        platformLog(LogPriority::Error, kTag, "%s; values are kept in memory only", message.c_str());
-        lastError_ = message;
+void KeyValueStore::committed(unsigned mark) {
+    for (auto it = unwritten_.begin(); it != unwritten_.end();) {
+        it = it->second <= mark ? unwritten_.erase(it) : std::next(it);
+    }
+}
+
+bool KeyValueStore::failWith(const std::string& message) {
+    pending_ = true;
+    if (!failing_) {
+        platformLog(LogPriority::Error, kTag, "%s; the values are kept and written at the next chance", message.c_str());
+        failing_ = true;
     }
     return false;
 }
 
+bool KeyValueStore::fail(const std::string& what, int error) {
+    return failWith(what + " (" + std::strerror(error) + ")");
+}
+
 bool KeyValueStore::flush() {
     trace(TraceEvent("flush"));
+    // The file that could not be read is left as it is; this run lives in memory.
+    if (memoryOnly_) return false;
+    return writeFile();
+}
+
+bool KeyValueStore::flushPending() {
+    if (!pending_) return true;
+    return flush();
+}
+
+bool KeyValueStore::writeFile() {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (ec) return fail("cannot make the folder " + folder_, ec.value());
 
+    const FolderLock lock(folder_);
+    // Another copy of the game may have written since this one read: its keys stay, this run's
+    // unwritten keys go over them.
+    std::map<std::string, Value> disk;
+    std::string reason;
+    if (readDisk(disk, reason) == Disk::Unreadable)
+        return failWith("cannot read " + path_ + " to write over it (" + reason + ")");
+    for (auto& [key, value] : disk) {
+        if (!unwritten_.count(key)) values_[key] = std::move(value);
+    }
+
     const std::string temp = path_ + kTempMark + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = storeFiles().open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot write " + temp, errno);
-    if (!writeAll(fd, serialise(values_)) || ::fsync(fd) != 0) {
+    if (!writeAll(fd, serialise(values_)) || storeFiles().fsync(fd) != 0) {
         const int e = errno;
         ::close(fd);
         ::unlink(temp.c_str());
@@ -323,20 +498,20 @@ bool KeyValueStore::flush() {
         ::unlink(temp.c_str());
         return fail("cannot write " + temp, e);
     }
-    if (::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (storeFiles().rename(temp.c_str(), path_.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
         return fail("cannot replace " + path_, e);
     }
     // The rename is durable only once the folder's entry is on disk too.
-    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
-        const int e = errno;
-        ::close(dir);
-        if (!synced) return fail("cannot sync the folder " + folder_, e);
+    if (lock.fd() >= 0 && storeFiles().fsync(lock.fd()) != 0 && errno != EINVAL)
+        return fail("cannot sync the folder " + folder_, errno);
+    if (!deferCommit_) unwritten_.clear();
+    pending_ = false;
+    if (failing_) {
+        platformLog(LogPriority::Info, kTag, "wrote %s again; the pending values are on disk", path_.c_str());
+        failing_ = false;
     }
-    lastError_.clear();
     return true;
 }
 
@@ -364,5 +539,9 @@ KeyValueStore& store() {
 }
 
 void setStore(std::unique_ptr<KeyValueStore> s) { currentStore() = std::move(s); }
+
+void flushPendingStore() {
+    if (currentStore()) currentStore()->flushPending();
+}
 
 }  // namespace eng

@@ -1,14 +1,31 @@
-// Persistent key-value store of bools and floats. flush() replaces the file atomically (temporary
-// file, fsync, rename, fsync of the folder), so after a crash or a power cut the file holds either
-// the old or the new contents. An unparsable file is moved aside (to "settings.xml.corrupt-N")
-// with a log line and the store starts empty; an unwritable folder is a logged error and values
-// live on in memory. Every set emits a "store" trace event and every flush a "flush" event.
+// Persistent key-value store of bools and floats, kept in "settings.xml" in its folder.
+//
+// Writing: flush() takes an advisory lock on the folder (flock, which the kernel drops with the
+// process, so a killed copy never leaves it held), reads the file again and writes the merge: the
+// keys this run set since its last write over what is on disk, so two copies of the game on one
+// folder never undo each other's keys. The file is replaced atomically (temporary file, fsync,
+// rename, fsync of the folder), so after a crash or a power cut it holds either the old or the new
+// contents. A write that fails (no space, read-only, quota) keeps the values pending and is logged
+// once; every later flush tries again, and so does flushPendingStore() (run when the game goes to
+// the background and at exit); the first success after a failure is logged once too. What the
+// getters answer is always what the next write puts on disk.
+//
+// Reading: only a regular file of at most kMaxFileBytes is read, opened so that it cannot block. A
+// file that exists but cannot be read (no permission, an I/O error, a folder, FIFO or device in its
+// place, too big) is never written over: the store keeps its values in memory for the run, with one
+// log line naming the file and the reason. A file that is not a property list is moved aside (to
+// "settings.xml.corrupt-N", byte for byte) with a log line naming both files; the whole entries
+// before the damage in a cut-off file are kept. Entries of other types than bool and float (a host
+// sharing the store) are kept and written back as they were; the getters see them as absent.
+//
+// Every set emits a "store" trace event and every flush a "flush" event.
 //
 // The file is a small, human-readable XML property list:
 //   <plist version="1.0"><dict><key>FirstLaunch</key><true/><key>AdScaleRatio</key><real>1</real>
 //   </dict></plist>
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,11 +35,13 @@ namespace eng {
 
 class KeyValueStore {
 public:
+    static constexpr size_t kMaxFileBytes = 1 << 20;
+
     // Opens (or starts) the store kept in `folder` (file "settings.xml" there). The folder is made
     // at the first flush. Temporary files left by a process that died while flushing are removed.
     explicit KeyValueStore(std::string folder);
 
-    // A key that is absent, or holds the other type, gives the default.
+    // A key that is absent, or holds another type, gives the default.
     bool getBool(const std::string& key, bool defaultValue = false) const;
     float getFloat(const std::string& key, float defaultValue = 0.0f) const;
     // Keys are any text without NUL characters (which the file cannot hold); such a key is refused
@@ -30,8 +49,22 @@ public:
     void setBool(const std::string& key, bool value);
     void setFloat(const std::string& key, float value);
     bool has(const std::string& key) const;
-    // Writes to disk; false (and a log line) when the file cannot be written.
+    // Writes the merge to disk; true once every value is there. False when the write failed (the
+    // values stay pending) or the store lives in memory for this run.
     bool flush();
+    // Flushes only when a value is waiting to be written; true when nothing is left waiting.
+    bool flushPending();
+    // A value set (or a write failed) and not yet on disk.
+    bool pending() const { return pending_; }
+    // The file could not be read at the start: nothing is written for the rest of the run.
+    bool inMemoryOnly() const { return memoryOnly_; }
+
+    // The browser build keeps the file in a copy that reaches the browser's storage only later:
+    // there a key set by this run stays "set" until committed() names a mark taken after it, so a
+    // merge with the stored copy made before then still puts the key over it.
+    void keepUnwrittenUntilCommitted(bool on) { deferCommit_ = on; }
+    unsigned changeMark() const { return changes_; }
+    void committed(unsigned mark);
 
     const std::string& filePath() const { return path_; }
 
@@ -39,19 +72,39 @@ public:
     // ~/.local/share/pan-and-plate.
     static std::string defaultFolder();
 
+    // An entry of a type the store does not read, kept as its XML.
+    struct Foreign {
+        std::string xml;
+        bool operator==(const Foreign& o) const { return xml == o.xml; }
+    };
+    using Value = std::variant<bool, float, Foreign>;
+
 private:
+    enum class Disk { Read, Absent, Unreadable };
+    Disk readDisk(std::map<std::string, Value>& out, std::string& reason);
     void load();
     void removeStaleTemporaries();
-    void put(const std::string& key, std::variant<bool, float> value);
+    void put(const std::string& key, Value value);
+    bool writeFile();
     bool fail(const std::string& what, int error);
+    bool failWith(const std::string& message);
+
     std::string folder_;
     std::string path_;
-    std::map<std::string, std::variant<bool, float>> values_;
-    std::string lastError_;  // of the last failed flush; a failure is logged when it differs
+    std::map<std::string, Value> values_;
+    std::map<std::string, unsigned> unwritten_;  // key -> change number of its latest set
+    unsigned changes_ = 0;
+    bool pending_ = false;
+    bool memoryOnly_ = false;
+    bool deferCommit_ = false;
+    bool failing_ = false;  // the last write failed (and was logged)
 };
 
 // The engine's store (the runner opens it from --data DIR or the default folder).
 KeyValueStore& store();
 void setStore(std::unique_ptr<KeyValueStore> s);
+// Writes what the current store still holds unwritten, if a store is open (at the background and
+// at exit).
+void flushPendingStore();
 
 }  // namespace eng

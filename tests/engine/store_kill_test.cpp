@@ -1,5 +1,7 @@
-// Fault injection: a writer flushing the store is killed with SIGKILL at random moments, over and
-// over; the file must always open and hold one whole version, never nothing.
+// The store across processes. Fault injection: a writer playing launches and unlocks on the store
+// is killed with SIGKILL at random moments, over and over; the file must always open and hold one
+// whole version, never nothing, with every key of the seed (a host's entry among them) still there.
+// And two copies of the game on one folder, setting keys of their own, lose none of each other's.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -22,7 +26,8 @@ constexpr const char* kFlusher = PP_STORE_FLUSHER;
 constexpr const char* kFlusher = nullptr;
 #endif
 
-constexpr int kPadding = 200;  // as written by the helper
+constexpr int kPadding = 200;
+constexpr const char* kHostEntry = "<array><integer>3</integer><string>a &amp; b</string></array>";
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -48,7 +53,12 @@ pid_t startFlusher(const std::string& folder, int& progress) {
 // What is wrong with the store on disk, or "" when it holds one whole version.
 std::string checkStore(const std::string& folder) {
     if (exists(folder + "/settings.xml.corrupt-1")) return "the file was damaged and moved aside";
+    std::ifstream file(folder + "/settings.xml");
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (text.find(std::string("<key>host</key>\n    ") + kHostEntry) == std::string::npos)
+        return "the host's entry is lost";
     KeyValueStore s(folder);
+    if (s.getFloat("AdScaleRatio") != 1.0f) return "the ratio is lost";
     const float value = s.getFloat("value", -1);
     if (value != 1.0f && value != 2.0f) return "value is " + std::to_string(value);
     if (s.getBool("odd", value == 1.0f) != (value == 2.0f)) return "value and its marker disagree";
@@ -65,16 +75,18 @@ TEST(StoreKill, EveryKillLeavesOneWholeVersion) {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string folder = tmpl;
     {
-        KeyValueStore seed(folder);
-        for (int i = 0; i < kPadding; ++i) seed.setFloat("padding_" + std::to_string(i), float(i));
-        seed.setFloat("value", 1.0f);
-        seed.setBool("odd", false);
-        ASSERT_TRUE(seed.flush());
+        std::ofstream seed(folder + "/settings.xml");
+        seed << "<plist><dict><key>value</key><real>1</real><key>odd</key><false/>"
+             << "<key>AdScaleRatio</key><real>1</real><key>host</key>" << kHostEntry;
+        for (int i = 0; i < kPadding; ++i) seed << "<key>padding_" << i << "</key><real>" << i << "</real>";
+        seed << "</dict></plist>";
     }
+    ASSERT_TRUE(KeyValueStore(folder).flush());  // in the store's own layout
+    ASSERT_EQ(checkStore(folder), "");
 
     std::mt19937 rng(20240601);
-    const int kKills = 250;
-    int kills = 0, failures = 0, midWrite = 0;
+    const int kKills = 1000;
+    int kills = 0, failures = 0, midWrite = 0, duringLaunch = 0;
     for (int round = 0; round < kKills; ++round) {
         int progress = -1;
         const pid_t pid = startFlusher(folder, progress);
@@ -99,6 +111,7 @@ TEST(StoreKill, EveryKillLeavesOneWholeVersion) {
             continue;
         }
         ++kills;
+        duringLaunch += flushes == 0;  // the helper's first write is a launch's, then three unlocks
         midWrite += exists(folder + "/settings.xml.tmp-" + std::to_string(pid));
         const std::string fault = checkStore(folder);
         if (!fault.empty()) {
@@ -106,14 +119,66 @@ TEST(StoreKill, EveryKillLeavesOneWholeVersion) {
             ++failures;
         }
     }
-    std::printf("store kill test: %d kills, %d failures, %d killed while writing the temporary file\n", kills,
-                failures, midWrite);
+    std::printf("store kill test: %d kills (%d aimed at a launch, %d at an unlock), %d failures, %d killed while "
+                "writing the temporary file\n",
+                kills, duringLaunch, kills - duringLaunch, failures, midWrite);
     EXPECT_EQ(kills, kKills);
     EXPECT_EQ(failures, 0);
     // Opening the store cleared what the killed writers left behind.
     KeyValueStore last(folder);
     EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = settings.xml").c_str()), 0);
     std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// Runs the helper's key mode; returns its pid.
+pid_t startKeys(const std::string& folder, const char* prefix, int rounds, int in, int out) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string r = std::to_string(rounds), i = std::to_string(in), o = std::to_string(out);
+        execl(kFlusher, kFlusher, "--keys", folder.c_str(), prefix, r.c_str(), i.c_str(), o.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+TEST(StoreCopies, TwoProcessesSettingKeysOfTheirOwnLoseNoneOfEachOthers) {
+    if (!kFlusher) GTEST_SKIP() << "the store_flusher helper is not built";
+    constexpr int kRounds = 200;
+    struct Row {
+        const char* name;
+        bool inTurn;  // strictly alternating, each writing right after the other; else both at once
+    };
+    for (const Row& r : {Row{"in turn", true}, Row{"at once", false}}) {
+        SCOPED_TRACE(r.name);
+        char tmpl[] = "/tmp/pp-store-copies-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string folder = tmpl;
+        int aToB[2], bToA[2];
+        ASSERT_EQ(pipe(aToB), 0);
+        ASSERT_EQ(pipe(bToA), 0);
+        const pid_t a = startKeys(folder, "a", kRounds, r.inTurn ? bToA[0] : -1, r.inTurn ? aToB[1] : -1);
+        const pid_t b = startKeys(folder, "b", kRounds, r.inTurn ? aToB[0] : -1, r.inTurn ? bToA[1] : -1);
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        if (r.inTurn) {
+            ASSERT_EQ(write(bToA[1], "x", 1), 1);  // a goes first
+        }
+        for (const pid_t pid : {a, b}) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        for (int fd : {aToB[0], aToB[1], bToA[0], bToA[1]}) close(fd);
+        KeyValueStore s(folder);
+        int present = 0;
+        for (const char* prefix : {"a", "b"}) {
+            for (int i = 0; i < kRounds; ++i) present += s.getBool(std::string(prefix) + "_" + std::to_string(i));
+        }
+        std::printf("store copies (%s): %d of %d keys present\n", r.name, present, 2 * kRounds);
+        EXPECT_EQ(present, 2 * kRounds);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
-// The persistent key-value store: values, the file on disk, damaged files and unwritable folders.
+// The persistent key-value store: values, the file on disk, damaged, foreign and unreadable files,
+// failing writes and their retries, and two copies of the game sharing one folder.
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -17,6 +24,8 @@
 #include "engine/base/Log.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/StoreFiles.h"
+#include "engine/testing/TestRunner.h"
 
 namespace eng {
 namespace {
@@ -35,6 +44,45 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// The store's file layer with chosen calls failing: the next `times` calls of a kind fail with
+// the error given, the rest go to the system.
+class FailingFiles : public StoreFiles {
+public:
+    enum Call { OpenToRead, OpenToWrite, Read, Write, Fsync, Rename, kCalls };
+    void failNext(Call call, int error, int times = 1 << 30) {
+        error_[call] = error;
+        left_[call] = times;
+    }
+    void heal() {
+        for (int& n : left_) n = 0;
+    }
+
+    int open(const char* path, int flags, mode_t mode) override {
+        return fails((flags & O_ACCMODE) == O_RDONLY ? OpenToRead : OpenToWrite) ? -1
+                                                                                  : StoreFiles::open(path, flags, mode);
+    }
+    ssize_t read(int fd, void* buffer, size_t size) override {
+        return fails(Read) ? -1 : StoreFiles::read(fd, buffer, size);
+    }
+    ssize_t write(int fd, const void* data, size_t size) override {
+        return fails(Write) ? -1 : StoreFiles::write(fd, data, size);
+    }
+    int fsync(int fd) override { return fails(Fsync) ? -1 : StoreFiles::fsync(fd); }
+    int rename(const char* from, const char* to) override {
+        return fails(Rename) ? -1 : StoreFiles::rename(from, to);
+    }
+
+private:
+    bool fails(Call call) {
+        if (left_[call] <= 0) return false;
+        --left_[call];
+        errno = error_[call];
+        return true;
+    }
+    int error_[kCalls] = {};
+    int left_[kCalls] = {};
+};
+
 class Store : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,10 +92,22 @@ protected:
         sink_ = addLogSink([](void* user, const char* text, const char*, LogPriority,
                               bool) { static_cast<Store*>(user)->log_.push_back(text); },
                            this);
+        setStoreFiles(&files_);
     }
     void TearDown() override {
+        setStoreFiles(nullptr);
         removeLogSink(sink_);
         std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    // The names in the folder, sorted, space-separated.
+    std::string listing(const std::string& folder) const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
+        return out;
     }
     std::string file() const { return dir_ + "/settings.xml"; }
     int logged(const std::string& part) const {
@@ -59,6 +119,7 @@ protected:
     std::string dir_;
     int sink_ = 0;
     std::vector<std::string> log_;
+    FailingFiles files_;
 };
 
 TEST_F(Store, BoolsAndFloatsSurviveAReopen) {
@@ -167,12 +228,13 @@ TEST_F(Store, FileIsAReadablePropertyList) {
     EXPECT_TRUE(edited.getBool("b"));
 }
 
-TEST_F(Store, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty) {
+TEST_F(Store, DamagedFilesAreMovedAsideKeepingTheWholeEntriesBeforeTheDamage) {
     std::string valid;
     {
         KeyValueStore s(dir_);
-        s.setBool("FirstLaunch", true);
         s.setFloat("AdScaleRatio", 1.0f);
+        s.setBool("FirstLaunch", true);
+        s.setBool("isLevel3_Open", true);
         ASSERT_TRUE(s.flush());
         valid = readText(file());
     }
@@ -182,19 +244,24 @@ TEST_F(Store, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty) {
     struct Row {
         const char* name;
         std::string content;
+        std::vector<std::string> kept;  // the keys read from before the damage
     };
     const std::vector<Row> rows = {
-        {"truncated", valid.substr(0, valid.size() / 2)},
-        {"truncated before the last tag", valid.substr(0, valid.rfind("</plist>"))},
-        {"garbage", "FirstLaunch=true\nthis is not a store\n"},
-        {"wrong type", "<plist><dict><key>FirstLaunch</key><string>yes</string></dict></plist>"},
-        {"not a number", "<plist><dict><key>AdScaleRatio</key><real>one</real></dict></plist>"},
-        {"key without value", "<plist><dict><key>FirstLaunch</key></dict></plist>"},
-        {"value without key", "<plist><dict><true/></dict></plist>"},
-        {"other root", "<settings><dict/></settings>"},
-        {"empty file", ""},
-        {"only whitespace", "\n\n  \n"},
-        {"binary junk", junk},
+        {"cut inside the last value", valid.substr(0, valid.rfind("<true/>") + 3), {"AdScaleRatio", "FirstLaunch"}},
+        {"cut inside a key", valid.substr(0, valid.find("First")), {"AdScaleRatio"}},
+        {"cut after the last entry", valid.substr(0, valid.rfind("</dict>")),
+         {"AdScaleRatio", "FirstLaunch", "isLevel3_Open"}},
+        {"cut before the last tag", valid.substr(0, valid.rfind("</plist>")),
+         {"AdScaleRatio", "FirstLaunch", "isLevel3_Open"}},
+        {"cut in the header", valid.substr(0, 30), {}},
+        {"garbage", "FirstLaunch=true\nthis is not a store\n", {}},
+        {"key without value", "<plist><dict><key>FirstLaunch</key></dict></plist>", {}},
+        {"two keys in a row", "<plist><dict><key>a</key><key>b</key><true/></dict></plist>", {}},
+        {"value without key", "<plist><dict><true/></dict></plist>", {}},
+        {"other root", "<settings><dict/></settings>", {}},
+        {"empty file", "", {}},
+        {"only whitespace", "\n\n  \n", {}},
+        {"binary junk", junk, {}},
     };
     int moved = 0;
     for (const Row& r : rows) {
@@ -202,18 +269,259 @@ TEST_F(Store, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty) {
         writeText(file(), r.content);
         log_.clear();
         KeyValueStore s(dir_);
-        EXPECT_FALSE(s.has("FirstLaunch"));
-        EXPECT_FALSE(s.has("AdScaleRatio"));
+        for (const char* key : {"AdScaleRatio", "FirstLaunch", "isLevel3_Open"}) {
+            const bool kept = std::find(r.kept.begin(), r.kept.end(), key) != r.kept.end();
+            EXPECT_EQ(s.has(key), kept) << key;
+        }
+        if (!r.kept.empty()) {
+            EXPECT_EQ(s.getFloat("AdScaleRatio"), 1.0f);
+        }
         const std::string aside = file() + ".corrupt-" + std::to_string(++moved);
         EXPECT_FALSE(exists(file()));
         EXPECT_EQ(readText(aside), r.content) << "the damaged file is kept for inspection";
         EXPECT_EQ(logged(file()), 1);
         EXPECT_EQ(logged(aside), 1);
-        // The store works again at once.
-        s.setBool("FirstLaunch", true);
+        // The store works again at once, with what it kept.
+        s.setBool("isLevel4_Open", true);
         ASSERT_TRUE(s.flush());
-        EXPECT_TRUE(KeyValueStore(dir_).getBool("FirstLaunch"));
+        KeyValueStore again(dir_);
+        EXPECT_TRUE(again.getBool("isLevel4_Open"));
+        EXPECT_EQ(again.has("isLevel3_Open"), s.has("isLevel3_Open"));
+        std::remove(file().c_str());
     }
+}
+
+TEST_F(Store, EntriesOfOtherTypesAreKeptAndWrittenBackAsTheyWere) {
+    // As a host sharing the store might write them (and one of our keys with a type we never write).
+    const std::vector<std::pair<std::string, std::string>> foreign = {
+        {"hostAdCounter", "<integer>3</integer>"},
+        {"negative", "<integer>-17</integer>"},
+        {"name", "<string>Pan &amp; Plate &lt;3&gt; \"quoted\" 'too'</string>"},
+        {"lines", "<string>one\n\ttwo</string>"},
+        {"spaces", "<string>  </string>"},
+        {"empty", "<string/>"},
+        {"unicode", "<string>gr\xc3\xbc\xc3\x9f \xe2\x82\xac</string>"},
+        {"notANumber", "<real>one</real>"},
+        {"when", "<date>2024-06-01T12:00:00Z</date>"},
+        {"blob", "<data>AAECAwQFBgc=</data>"},
+        {"list", "<array><integer>1</integer><string>x</string><array/><true/></array>"},
+        {"nested", "<dict><key>a</key><true/><key>b</key><dict><key>c</key><real>2</real></dict></dict>"},
+        {"verbatim", "<string><![CDATA[a < b && c]]></string>"},
+        {"FirstLaunch", "<string>yes</string>"},
+    };
+    std::string text = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [key, xml] : foreign) text += "  <key>" + key + "</key>\n  " + xml + "\n";
+    text += "  <key>isLevel3_Open</key>\n  <true/>\n</dict>\n</plist>\n";
+    writeText(file(), text);
+
+    {
+        KeyValueStore s(dir_);
+        EXPECT_TRUE(log_.empty()) << log_.front();
+        EXPECT_TRUE(s.getBool("isLevel3_Open"));
+        // The game reads only its own types: anything else is its default.
+        EXPECT_FALSE(s.getBool("FirstLaunch"));
+        EXPECT_EQ(s.getFloat("notANumber", -1), -1);
+        EXPECT_TRUE(s.getBool("hostAdCounter", true));
+        s.setBool("isLevel4_Open", true);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string written = readText(file());
+    for (const auto& [key, xml] : foreign) {
+        EXPECT_NE(written.find("<key>" + key + "</key>\n    " + xml + "\n"), std::string::npos) << key;
+    }
+    EXPECT_EQ(listing(dir_), "settings.xml") << "nothing set aside";
+    // Read and written again: the same bytes.
+    {
+        KeyValueStore s(dir_);
+        EXPECT_TRUE(s.getBool("isLevel4_Open"));
+        s.setBool("isLevel4_Open", true);
+        ASSERT_TRUE(s.flush());
+    }
+    EXPECT_EQ(readText(file()), written);
+    // Our own key written over a foreign value takes our type.
+    KeyValueStore s(dir_);
+    s.setBool("FirstLaunch", true);
+    ASSERT_TRUE(s.flush());
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("FirstLaunch"));
+}
+
+TEST_F(Store, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const std::string unlocked = "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><true/></dict></plist>";
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+        bool holdsUnlock;  // a regular file with level 3 open, readable once the fault is gone
+    };
+    const std::vector<Row> rows = {
+        {"permission denied", [&] { writeText(file(), unlocked); files_.failNext(FailingFiles::OpenToRead, EACCES); },
+         "Permission denied", true},
+        {"I/O error", [&] { writeText(file(), unlocked); files_.failNext(FailingFiles::Read, EIO); },
+         "Input/output error", true},
+        {"a folder", [&] { ::mkdir(file().c_str(), 0755); writeText(file() + "/inside", "x"); }, "it is a folder", false},
+        {"a FIFO", [&] { ::mkfifo(file().c_str(), 0644); }, "it is a FIFO", false},
+        {"a device", [&] { ASSERT_EQ(::symlink("/dev/zero", file().c_str()), 0); }, "it is a device", false},
+        {"oversized", [&] { writeText(file(), unlocked + std::string(KeyValueStore::kMaxFileBytes, ' ')); },
+         "more than the 1048576", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::system(("rm -rf '" + dir_ + "'/*").c_str());
+        r.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(file().c_str(), &before), 0);
+        const std::string bytes = S_ISREG(before.st_mode) ? readText(file()) : "";
+        log_.clear();
+        {
+            KeyValueStore s(dir_);
+            EXPECT_TRUE(s.inMemoryOnly());
+            ASSERT_EQ(log_.size(), 1u);
+            EXPECT_NE(log_[0].find(file()), std::string::npos) << log_[0];
+            EXPECT_NE(log_[0].find(r.reason), std::string::npos) << log_[0];
+            // A launch's seeding and an unlock: the game plays on with what it set.
+            s.setBool("FirstLaunch", true);
+            EXPECT_FALSE(s.flush());
+            s.setBool("isLevel3_Open", false);
+            EXPECT_FALSE(s.flush());
+            s.setBool("isLevel4_Open", true);
+            EXPECT_FALSE(s.flush());
+            EXPECT_FALSE(s.flushPending());
+            EXPECT_TRUE(s.getBool("isLevel4_Open"));
+            EXPECT_EQ(log_.size(), 1u) << "logged once";
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(file().c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        if (S_ISREG(before.st_mode)) {
+            EXPECT_EQ(readText(file()), bytes);
+        }
+        EXPECT_EQ(listing(dir_), "settings.xml");
+        files_.heal();
+        if (r.holdsUnlock) {
+            EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel3_Open")) << "the unlock is still there";
+        }
+    }
+}
+
+TEST_F(Store, AFailedWriteStaysPendingAndIsRetriedUntilItSucceeds) {
+    struct Row {
+        const char* name;
+        FailingFiles::Call call;
+        int error;
+    };
+    const std::vector<Row> rows = {
+        {"no space", FailingFiles::Write, ENOSPC},
+        {"over quota", FailingFiles::Write, EDQUOT},
+        {"read-only", FailingFiles::OpenToWrite, EROFS},
+        {"no permission", FailingFiles::OpenToWrite, EACCES},
+        {"sync fails", FailingFiles::Fsync, EIO},
+        {"rename fails", FailingFiles::Rename, EIO},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::system(("rm -rf '" + dir_ + "'/*").c_str());
+        writeText(file(), "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><false/></dict></plist>");
+        log_.clear();
+        KeyValueStore s(dir_);
+        files_.failNext(r.call, r.error, 3);
+        s.setBool("isLevel3_Open", true);
+        EXPECT_FALSE(s.flush());
+        EXPECT_TRUE(s.pending());
+        EXPECT_TRUE(s.getBool("isLevel3_Open")) << "the game shows what it will write";
+        EXPECT_EQ(logged(std::strerror(r.error)), 1);
+        EXPECT_FALSE(KeyValueStore(dir_).getBool("isLevel3_Open", true)) << "not on disk yet";
+        EXPECT_EQ(listing(dir_), "settings.xml") << "no temporary file left";
+        // A later write, then the background, then the exit: each tries again.
+        s.setFloat("AdScaleRatio", 1.0f);
+        EXPECT_FALSE(s.flush());
+        EXPECT_FALSE(s.flushPending());
+        EXPECT_TRUE(s.flushPending());
+        EXPECT_FALSE(s.pending());
+        EXPECT_EQ(log_.size(), 2u) << "one line for the failure, one for the success";
+        EXPECT_EQ(logged("wrote " + file() + " again"), 1);
+        KeyValueStore onDisk(dir_);
+        EXPECT_TRUE(onDisk.getBool("isLevel3_Open"));
+        EXPECT_EQ(onDisk.getFloat("AdScaleRatio"), 1.0f);
+        EXPECT_TRUE(onDisk.getBool("FirstLaunch"));
+        // Nothing owed: no write.
+        files_.failNext(FailingFiles::OpenToWrite, EROFS, 1);
+        EXPECT_TRUE(s.flushPending());
+        files_.heal();
+    }
+}
+
+TEST_F(Store, GoingToTheBackgroundRetriesAPendingWrite) {
+    TestRunner::Options options;
+    options.dataFolder = dir_;
+    TestRunner runner(options);
+    files_.failNext(FailingFiles::Write, ENOSPC, 1);
+    store().setBool("isLevel3_Open", true);
+    EXPECT_FALSE(store().flush());
+    runner.step();
+    EXPECT_TRUE(store().pending()) << "a frame alone does not write";
+    runner.background();
+    EXPECT_FALSE(store().pending());
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel3_Open"));
+    // At exit the same: whatever is still owed is written.
+    files_.failNext(FailingFiles::Write, ENOSPC, 1);
+    store().setBool("isLevel4_Open", true);
+    EXPECT_FALSE(store().flush());
+    flushPendingStore();
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel4_Open"));
+}
+
+TEST_F(Store, AWriteKeepsWhatAnotherCopyWroteSinceTheRead) {
+    KeyValueStore early(dir_);  // a copy of the game started first
+    early.setBool("FirstLaunch", true);
+    early.setBool("isLevel3_Open", false);
+    ASSERT_TRUE(early.flush());
+    KeyValueStore late(dir_);  // a second copy unlocks level 3
+    late.setBool("isLevel3_Open", true);
+    ASSERT_TRUE(late.flush());
+    // The first copy writes again: level 3 stays open, and it now sees so itself.
+    early.setFloat("AdScaleRatio", 1.0f);
+    ASSERT_TRUE(early.flush());
+    EXPECT_TRUE(early.getBool("isLevel3_Open"));
+    KeyValueStore onDisk(dir_);
+    EXPECT_TRUE(onDisk.getBool("isLevel3_Open"));
+    EXPECT_EQ(onDisk.getFloat("AdScaleRatio"), 1.0f);
+    // A key this run set and has not written yet goes over what is on disk.
+    files_.failNext(FailingFiles::Write, ENOSPC, 1);
+    early.setBool("isLevel4_Open", true);
+    EXPECT_FALSE(early.flush());
+    late.setBool("isLevel4_Open", false);
+    ASSERT_TRUE(late.flush());
+    ASSERT_TRUE(early.flushPending());
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel4_Open"));
+    // A key lost from the file (it was damaged and set aside) is still written from memory.
+    writeText(file(), "<plist><dict><key>AdScaleRatio</key>");
+    late.setBool("isVideoLoaded", false);
+    ASSERT_TRUE(late.flush());
+    KeyValueStore after(dir_);
+    EXPECT_TRUE(after.getBool("isLevel3_Open"));
+    EXPECT_TRUE(after.has("isVideoLoaded"));
+}
+
+// The browser build's write-back: the stored copy is put in place of the file before the merge,
+// so keys set by this run stay "unwritten" until the browser has kept them.
+TEST_F(Store, UnwrittenKeysWaitForTheCommitWhenAskedTo) {
+    KeyValueStore tab(dir_);
+    tab.keepUnwrittenUntilCommitted(true);
+    tab.setBool("isLevel3_Open", true);
+    ASSERT_TRUE(tab.flush());
+    const unsigned mark = tab.changeMark();
+    // Another tab's copy lands before the browser kept ours: the next merge still writes ours.
+    writeText(file(), "<plist><dict><key>isLevel3_Open</key><false/><key>isLevel4_Open</key><true/></dict></plist>");
+    ASSERT_TRUE(tab.flush());
+    KeyValueStore merged(dir_);
+    EXPECT_TRUE(merged.getBool("isLevel3_Open"));
+    EXPECT_TRUE(merged.getBool("isLevel4_Open"));
+    // Once kept, the other tab's later value of the key wins as it would on a desktop.
+    tab.committed(mark);
+    writeText(file(), "<plist><dict><key>isLevel3_Open</key><false/></dict></plist>");
+    ASSERT_TRUE(tab.flush());
+    EXPECT_FALSE(tab.getBool("isLevel3_Open", true));
 }
 
 TEST_F(Store, UnwritableFolderIsALoggedErrorAndValuesStayInMemory) {

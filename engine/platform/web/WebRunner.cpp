@@ -31,23 +31,54 @@ EM_JS(double, pp_canvas_top, (const char* sel), {
 });
 
 // The data folder on IndexedDB: read in now (Module.ppDataReady once done), written back by
-// Module.ppSyncData (one write at a time; a request during a write runs after it).
+// Module.ppSyncData (one write at a time; a request during a write runs after it). Another tab of
+// the game may have stored its own copy since: each write-back takes the browser's lock for the
+// folder (dropped if the tab dies), puts the stored copy of the settings file in place, lets the
+// store write its unwritten keys over it (pp_store_merge) and stores the result, so no tab undoes
+// another's keys. The store forgets a key as unwritten only once the browser has kept it.
 EM_JS(void, pp_mount_data, (const char* folder), {
     var dir = UTF8ToString(folder);
+    var file = dir + "/settings.xml";
     Module.ppDataReady = false;
     Module.ppSyncs = 0;
     try { FS.mkdir(dir); } catch (e) {}
     try { FS.mount(IDBFS, {}, dir); } catch (e) { console.warn("data: cannot mount " + dir + ": " + e); }
+    var storedCopy = function(done) {
+        IDBFS.getDB(dir, function(err, db) {
+            if (err) return done(null);
+            try {
+                var req = db.transaction([IDBFS.DB_STORE_NAME], "readonly").objectStore(IDBFS.DB_STORE_NAME).get(file);
+                req.onsuccess = function() { done(req.result && req.result.contents ? req.result.contents : null); };
+                req.onerror = function(e) { e.preventDefault(); done(null); };
+            } catch (e) { done(null); }
+        });
+    };
+    var writeBack = function(finished) {
+        storedCopy(function(contents) {
+            if (contents) { try { FS.writeFile(file, contents); } catch (e) {} }
+            var mark = _pp_store_merge();
+            FS.syncfs(false, function(err) {
+                if (err) console.warn("data: the browser did not keep the settings: " + err);
+                else { _pp_store_committed(mark); Module.ppSyncs++; }
+                finished();
+            });
+        });
+    };
     var busy = false, again = false;
     Module.ppSyncData = function() {
         if (busy) { again = true; return; }
         busy = true;
-        FS.syncfs(false, function(err) {
+        var finished = function() {
             busy = false;
-            if (err) console.warn("data: the browser did not keep the settings: " + err);
-            else Module.ppSyncs++;
             if (again) { again = false; Module.ppSyncData(); }
-        });
+        };
+        if (navigator.locks) {
+            navigator.locks.request("pan-and-plate " + dir, function() {
+                return new Promise(function(resolve) { writeBack(resolve); });
+            }).then(finished, finished);
+        } else {
+            writeBack(finished);
+        }
     };
     FS.syncfs(true, function(err) {
         if (err) console.warn("data: the stored settings could not be read: " + err);
@@ -63,6 +94,9 @@ EM_JS(void, pp_stopped, (int status, const char* why), {
 // clang-format on
 
 namespace eng {
+
+void keepDataNow();
+void noteDataWritten();
 
 namespace {
 
@@ -227,6 +261,7 @@ void WebRunner::onVisibility(bool hidden) {
         // A hidden page gets no animation frames: the game hears of it in a frame run now.
         FrameRunner::queueInput({InputEvent::Kind::Background});
         step();
+        keepDataNow();
     } else {
         FrameRunner::queueInput({InputEvent::Kind::Foreground});
         lastMs_ = -1;  // the time away is not played
@@ -323,6 +358,7 @@ bool start(WebProgram& p) {
         stop(1, error);
         return false;
     }
+    store().keepUnwrittenUntilCommitted(true);
     if (p.hooks.beforeLaunch) p.hooks.beforeLaunch(run);
     p.app.reset(p.makeApp ? p.makeApp() : nullptr);
     if (!p.app) {
@@ -365,6 +401,7 @@ void animationFrame() {
     }
     WebRunner& r = *p.runner;
     for (int due = r.framesDue(emscripten_get_now()); due > 0 && !exitRequested(); --due) r.step();
+    if (exitRequested()) flushPendingStore();  // a write that failed gets its last try
     keepData(p);
     if (exitRequested()) {
         stop(requestedExitStatus(), "the game ended");
@@ -374,6 +411,17 @@ void animationFrame() {
 }
 
 }  // namespace
+
+// Written back at once when the page goes hidden: it gets no animation frames, and may never come
+// back.
+void keepDataNow() {
+    if (g_program && g_program->started && g_program->runner) keepData(*g_program);
+}
+
+// The merge wrote the file itself: no further write-back is owed for it.
+void noteDataWritten() {
+    if (g_program) stat(store().filePath().c_str(), &g_program->stamp);
+}
 
 void runWebMain(std::function<Application*()> makeApp, ProgramHooks hooks, WebOptions options) {
     static WebProgram program;
@@ -389,6 +437,19 @@ void runWebMain(std::function<Application*()> makeApp, ProgramHooks hooks, WebOp
 
 // Page-test hooks: relaying of program input (WebRunner::setRelay).
 extern "C" {
+
+// The write-back's merge (see pp_mount_data): the stored copy is in place of the file; the store
+// writes its unwritten keys over it. The mark names what the write-back covers.
+EMSCRIPTEN_KEEPALIVE unsigned pp_store_merge() {
+    eng::KeyValueStore& s = eng::store();
+    const unsigned mark = s.changeMark();
+    s.flush();
+    eng::noteDataWritten();
+    return mark;
+}
+
+// The browser kept the write-back taken at `mark`.
+EMSCRIPTEN_KEEPALIVE void pp_store_committed(unsigned mark) { eng::store().committed(mark); }
 
 EMSCRIPTEN_KEEPALIVE void pp_set_relay(int on) {
     if (eng::g_runner) eng::g_runner->setRelay(on != 0);

@@ -1,27 +1,60 @@
-// Helper for the store's kill test: writes and flushes two alternating versions of the store
-// for ever, reporting each finished flush with one byte on the given file descriptor. The parent
-// kills it with SIGKILL at random moments.
+// Helper for the store's process tests.
+//
+//   store_flusher FOLDER FD
+//     Plays launches and unlocks on the store for ever, reporting each finished write with one
+//     byte on FD. A launch opens the store afresh (reading the file) and writes the ratio as the
+//     game's start-up does; an unlock flips "value" between 1 and 2 together with its marker "odd".
+//     The kill test kills it with SIGKILL at random moments.
+//
+//   store_flusher --keys FOLDER PREFIX ROUNDS IN OUT
+//     A copy of the game setting keys of its own: opens the store once, then ROUNDS times waits for
+//     a byte on IN (when IN is not -1), sets "PREFIX_<round>" true, flushes and writes a byte on OUT.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/storage/KeyValueStore.h"
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: store_flusher FOLDER FD\n");
-        return 2;
-    }
-    const int fd = std::atoi(argv[2]);
-    eng::KeyValueStore store(argv[1]);
-    for (int i = 0; i < 200; ++i) store.setFloat("padding_" + std::to_string(i), static_cast<float>(i));
+namespace {
+
+int killMe(const char* folder, int fd) {
+    std::unique_ptr<eng::KeyValueStore> store;
     for (unsigned n = 0;; ++n) {
-        const bool odd = n & 1;
-        store.setFloat("value", odd ? 2.0f : 1.0f);
-        store.setBool("odd", odd);
-        if (!store.flush()) return 1;
+        if (n % 4 == 0) {
+            store = std::make_unique<eng::KeyValueStore>(folder);
+            store->setFloat("AdScaleRatio", 1.0f);
+        } else {
+            const bool odd = store->getFloat("value") == 1.0f;
+            store->setFloat("value", odd ? 2.0f : 1.0f);
+            store->setBool("odd", odd);
+        }
+        if (!store->flush()) return 1;
         if (::write(fd, "x", 1) != 1) return 1;
     }
+}
+
+int setKeys(const char* folder, const std::string& prefix, int rounds, int in, int out) {
+    eng::KeyValueStore store(folder);
+    for (int i = 0; i < rounds; ++i) {
+        char c;
+        if (in >= 0 && ::read(in, &c, 1) != 1) return 1;
+        store.setBool(prefix + "_" + std::to_string(i), true);
+        if (!store.flush()) return 1;
+        if (out >= 0 && ::write(out, "x", 1) != 1) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3) return killMe(argv[1], std::atoi(argv[2]));
+    if (argc == 7 && std::strcmp(argv[1], "--keys") == 0)
+        return setKeys(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    std::fprintf(stderr, "usage: store_flusher FOLDER FD | store_flusher --keys FOLDER PREFIX ROUNDS IN OUT\n");
+    return 2;
 }

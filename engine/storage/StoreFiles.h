@@ -1,0 +1,29 @@
+// The system calls the key-value store makes on its files, behind one small interface so a test
+// can make any of them fail with the error it chooses (a full disk, a read-only folder, an I/O
+// error) without a real failing disk. The store uses the system's calls unless a test installs
+// others; everything not listed here (stat, flock, unlink, the folder's fsync) goes to the system.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace eng {
+
+class StoreFiles {
+public:
+    virtual ~StoreFiles() = default;
+    // Each behaves as the system call of the same name: -1 with errno set on failure.
+    virtual int open(const char* path, int flags, mode_t mode);
+    virtual ssize_t read(int fd, void* buffer, size_t size);
+    virtual ssize_t write(int fd, const void* data, size_t size);
+    virtual int fsync(int fd);
+    virtual int rename(const char* from, const char* to);
+};
+
+// The calls the store makes now; setStoreFiles(nullptr) goes back to the system's. The object
+// stays the caller's and must outlive its use.
+StoreFiles& storeFiles();
+void setStoreFiles(StoreFiles* files);
+
+}  // namespace eng
