@@ -524,6 +524,139 @@ TEST_F(Store, UnwrittenKeysWaitForTheCommitWhenAskedTo) {
     EXPECT_FALSE(tab.getBool("isLevel3_Open", true));
 }
 
+// Every state the settings file can be in, then what the game does next: a launch (the first-launch
+// seeding and the ratio, as start-up writes them), unlocking level 4, the sound switch (not
+// stored), going to the background, the exit, and the next launch once the fault is gone. A cell
+// shows what the game sees for levels 3 and 4 ("+" open, "-" locked), then what the file holds
+// ("untouched": not written at all), and "pending" while a failed write is owed. Checked after every event
+// as well: an unlock the file held in readable form is never lost, foreign entries stay intact,
+// and a file set aside stays byte for byte what it was.
+TEST_F(Store, EveryFileStateThroughLaunchUnlockSoundBackgroundAndExit) {
+    const std::string unlocked =
+        "<plist><dict><key>AdScaleRatio</key><real>1</real><key>FirstLaunch</key><true/>"
+        "<key>isLevel3_Open</key><true/>";
+    const std::string host = "<key>hostAdCounter</key><integer>3</integer><key>hostName</key><string>a &amp; b</string>"
+                             "<key>hostWhen</key><date>2024-06-01T12:00:00Z</date><key>hostData</key><data>AAEC</data>"
+                             "<key>hostReal</key><real>0.5</real><key>hostList</key><array><integer>1</integer></array>"
+                             "<key>hostDict</key><dict><key>k</key><false/></dict>";
+    const std::vector<std::string> hostEntries = {
+        "<integer>3</integer>", "<string>a &amp; b</string>", "<date>2024-06-01T12:00:00Z</date>",
+        "<data>AAEC</data>", "<array><integer>1</integer></array>", "<dict><key>k</key><false/></dict>"};
+    struct Row {
+        const char* state;
+        std::function<void()> make;
+        bool heldUnlock;  // the file holds level 3 open in readable form
+        std::vector<std::string> cells;  // launch, unlock, sound switch, background, exit, next launch
+    };
+    const std::vector<Row> rows = {
+        {"absent", [] {}, false, {"-- --", "-+ -+", "-+ -+", "-+ -+", "-+ -+", "-+"}},
+        {"unreadable", [&] { writeText(file(), unlocked + "</dict></plist>"); files_.failNext(FailingFiles::OpenToRead, EACCES); },
+         true, {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "+-"}},
+        {"not a property list", [&] { writeText(file(), "isLevel3_Open = yes\n"); }, false,
+         {"-- --", "-+ -+", "-+ -+", "-+ -+", "-+ -+", "-+"}},
+        {"truncated", [&] { writeText(file(), unlocked + "<key>isLevel4_Open</key><fa"); }, true,
+         {"+- +-", "++ ++", "++ ++", "++ ++", "++ ++", "++"}},
+        {"foreign entries", [&] { writeText(file(), unlocked + host + "</dict></plist>"); }, true,
+         {"+- +-", "++ ++", "++ ++", "++ ++", "++ ++", "++"}},
+        {"a folder", [&] { ::mkdir(file().c_str(), 0755); }, false,
+         {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
+        {"a FIFO", [&] { ::mkfifo(file().c_str(), 0644); }, false,
+         {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
+        {"a device", [&] { ASSERT_EQ(::symlink("/dev/zero", file().c_str()), 0); }, false,
+         {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
+        {"oversized", [&] { writeText(file(), unlocked + std::string(KeyValueStore::kMaxFileBytes, ' ') + "</dict></plist>"); },
+         false, {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
+        {"read-only folder", [&] { writeText(file(), unlocked + "</dict></plist>"); files_.failNext(FailingFiles::OpenToWrite, EROFS); },
+         true, {"+- untouched pending", "++ untouched pending", "++ untouched pending", "++ untouched pending",
+                "++ untouched pending", "+-"}},
+        {"full disk, freed before the background",
+         [&] { writeText(file(), unlocked + "</dict></plist>"); files_.failNext(FailingFiles::Write, ENOSPC, 2); }, true,
+         {"+- untouched pending", "++ untouched pending", "++ untouched pending", "++ ++", "++ ++", "++"}},
+    };
+    const char* events[] = {"launch", "unlock", "sound switch", "background", "exit", "next launch"};
+    auto symbols = [](const KeyValueStore& s) {
+        return std::string(s.getBool("isLevel3_Open") ? "+" : "-") + (s.getBool("isLevel4_Open") ? "+" : "-");
+    };
+    std::string printed = "| file state |";
+    for (const char* e : events) printed += std::string(" ") + e + " |";
+    printed += "\n|---|---|---|---|---|---|---|\n";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.state);
+        std::system(("rm -rf '" + dir_ + "'/*").c_str());
+        r.make();
+        struct stat original {};
+        const bool existed = ::lstat(file().c_str(), &original) == 0;
+        const std::string originalBytes = existed && S_ISREG(original.st_mode) ? readText(file()) : "";
+        const std::string aside = file() + ".corrupt-1";
+        std::vector<std::string> cells;
+        // What the file holds now, and the checks that hold after every event.
+        auto look = [&]() -> std::string {
+            struct stat now {};
+            const bool present = ::lstat(file().c_str(), &now) == 0;
+            const bool untouched = existed && present && now.st_ino == original.st_ino &&
+                                   (!S_ISREG(now.st_mode) || readText(file()) == originalBytes);
+            if (exists(aside)) {
+                EXPECT_EQ(readText(aside), originalBytes) << "set aside byte for byte";
+            }
+            if (untouched) return "untouched";
+            if (!present) return "absent";
+            const std::string text = readText(file());
+            if (r.heldUnlock) {
+                EXPECT_NE(text.find("<key>isLevel3_Open</key>\n    <true/>"), std::string::npos);
+            }
+            if (r.state == std::string("foreign entries")) {
+                for (const auto& entry : hostEntries) EXPECT_NE(text.find(entry), std::string::npos) << entry;
+            }
+            files_.heal();  // the look itself reads past the fault
+            return symbols(KeyValueStore(dir_));
+        };
+        auto cell = [&](const KeyValueStore& s) {
+            std::string c = symbols(s) + " ";
+            // The fault stays through the run: the look at the file must not lift it.
+            const FailingFiles saved = files_;
+            c += look();
+            files_ = saved;
+            if (s.pending() && !s.inMemoryOnly()) c += " pending";
+            return c;
+        };
+        {
+            TestRunner::Options options;
+            options.dataFolder = dir_;
+            TestRunner runner(options);
+            KeyValueStore& s = store();
+            if (!s.getBool("FirstLaunch")) {
+                for (const char* key : {"FirstLaunch", "isLevel3_Open", "isLevel4_Open"}) {
+                    s.setBool(key, key[0] == 'F');
+                    s.flush();
+                }
+            }
+            s.setFloat("AdScaleRatio", 1.0f);
+            s.flush();
+            cells.push_back(cell(s));
+            s.setBool("isLevel4_Open", true);
+            s.flush();
+            cells.push_back(cell(s));
+            runner.step();  // the sound switch changes the volumes only: nothing is stored
+            cells.push_back(cell(s));
+            runner.background();
+            cells.push_back(cell(s));
+            flushPendingStore();  // what the runner does at exit
+            cells.push_back(cell(s));
+        }
+        files_.heal();
+        KeyValueStore next(dir_);
+        cells.push_back(symbols(next));
+        if (r.heldUnlock) {
+            EXPECT_TRUE(next.getBool("isLevel3_Open")) << "the unlock the file held";
+        }
+        EXPECT_EQ(cells, r.cells);
+        printed += std::string("| ") + r.state + " |";
+        for (const auto& c : cells) printed += " " + c + " |";
+        printed += "\n";
+    }
+    std::printf("%s", printed.c_str());
+}
+
 TEST_F(Store, UnwritableFolderIsALoggedErrorAndValuesStayInMemory) {
     // The tests may run as root, which writes anywhere: a folder below a plain file cannot exist.
     writeText(dir_ + "/plain", "x");
