@@ -465,6 +465,7 @@ bool KeyValueStore::flush() {
 
 bool KeyValueStore::flushPending() {
     if (!pending_) return true;
+    if (memoryOnly_) return false;
     return flush();
 }
 

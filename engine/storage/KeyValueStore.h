@@ -16,7 +16,9 @@
 // log line naming the file and the reason. A file that is not a property list is moved aside (to
 // "settings.xml.corrupt-N", byte for byte) with a log line naming both files; the whole entries
 // before the damage in a cut-off file are kept. Entries of other types than bool and float (a host
-// sharing the store) are kept and written back as they were; the getters see them as absent.
+// sharing the store) are kept and written back unchanged: the same element with the same text and
+// children (only layout whitespace, comments and attributes inside it are not kept); getBool and
+// getFloat give their defaults for them.
 //
 // Every set emits a "store" trace event and every flush a "flush" event.
 //
@@ -52,7 +54,8 @@ public:
     // Writes the merge to disk; true once every value is there. False when the write failed (the
     // values stay pending) or the store lives in memory for this run.
     bool flush();
-    // Flushes only when a value is waiting to be written; true when nothing is left waiting.
+    // Flushes only when a value is waiting to be written (never in memory only); true when nothing
+    // is left waiting.
     bool flushPending();
     // A value set (or a write failed) and not yet on disk.
     bool pending() const { return pending_; }

@@ -1,6 +1,7 @@
 // The browser build played in headless Chromium (Debian's, found on PATH) with touch emulation: the
 // page loads, the splash screen and the menu show, the sound switch and the back key work, a hidden
-// page is the game's background, a level unlocked by its video stays unlocked after a reload, and
+// page is the game's background, a level unlocked by its video stays unlocked after a reload (and
+// after a second tab of the game, opened before the unlock, writes its settings back), and
 // level 1 is played with touches to the eating table, where a bite changes the picture.
 //
 // Touches are real browser input (Chrome DevTools touch events on the canvas). The test's own taps
@@ -194,6 +195,25 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
     });
 
     await t.test("a level unlocked by its video stays unlocked after a reload", async () => {
+      // A second tab of the game on the same stored data, opened before the unlock: its own write
+      // of the settings afterwards must keep the level open.
+      const other = await context.newPage();
+      const otherProbe = async () =>
+        JSON.parse(await other.evaluate(() => (window.Module && Module.ppProbe ? Module.ppProbe() : "{}")));
+      const otherUntil = async (what, cond, limitMs) => {
+        const end = Date.now() + limitMs;
+        while (Date.now() < end) {
+          if (await cond()) return;
+          await other.waitForTimeout(100);
+        }
+        assert.fail(`waited ${limitMs / 1000} s for the other tab's ${what}`);
+      };
+      await other.goto(`${base}?seed=7`);
+      await otherUntil("first frame", async () => (await otherProbe()).frames > 0, 60_000);
+      await otherUntil("launch's write-back", () => other.evaluate(() => Module.ppSyncs > 0), 10_000);
+      assert.equal((await otherProbe()).level3Open, false);
+      await page.bringToFront();
+
       const start = await probe();
       assert.equal(start.level3Open, false);
       await tap(start.targets.play);
@@ -216,6 +236,15 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       await until("the video to end and level 3 to open", (q) => !q.video && q.level3Open, 20_000);
       await until("the browser to keep the settings", async () => (await stored()) > syncs, 10_000);
       assert.ok((await stored()) > syncs);
+
+      // The other tab writes its settings back (as after any write of its own): the unlock stays,
+      // and that tab now sees it too.
+      const otherSyncs = await other.evaluate(() => Module.ppSyncs);
+      await other.evaluate(() => Module.ppSyncData());
+      await otherUntil("write-back", () => other.evaluate((n) => Module.ppSyncs > n, otherSyncs), 10_000);
+      assert.equal((await otherProbe()).level3Open, true, "the other tab's write-back locked level 3 again");
+      await other.close();
+      await page.bringToFront();
 
       await page.goto(`${base}?bot=1&seed=5`);
       p = await until("the game after the reload", (q) => q.frames > 0, 60_000);

@@ -359,6 +359,9 @@ bool start(WebProgram& p) {
         return false;
     }
     store().keepUnwrittenUntilCommitted(true);
+    // The file as the browser had it: the launch's own writes are written back at the first frame,
+    // so another tab's later write-back finds them kept and does not write this launch's over them.
+    stat(store().filePath().c_str(), &p.stamp);
     if (p.hooks.beforeLaunch) p.hooks.beforeLaunch(run);
     p.app.reset(p.makeApp ? p.makeApp() : nullptr);
     if (!p.app) {
@@ -378,7 +381,6 @@ bool start(WebProgram& p) {
         stop(1, "the application did not launch");
         return false;
     }
-    stat(store().filePath().c_str(), &p.stamp);
     return true;
 }
 

@@ -11,7 +11,8 @@
 // pixels of the canvas; the drawing buffer has the device's pixels.
 //
 // Persistent data lives in the browser's IndexedDB, mounted on the data folder: runWebMain reads it
-// in before the store opens, and writes it back after every flush of the store file.
+// in before the store opens, and writes it back after every flush of the store file and when the
+// page goes hidden, merged under the browser's lock with what another tab may have stored since.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,10 @@
 //   store_flusher --keys FOLDER PREFIX ROUNDS IN OUT
 //     A copy of the game setting keys of its own: opens the store once, then ROUNDS times waits for
 //     a byte on IN (when IN is not -1), sets "PREFIX_<round>" true, flushes and writes a byte on OUT.
+//     A failed write goes on (the store retries it at the next one) and is told on stderr, as is the
+//     first success after it; the exit tries once more. Status 0 when everything reached the disk in
+//     the end. With IN a FIFO this is also a way to try the store by hand on a disk that fills up and
+//     empties again.
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,14 +43,17 @@ int killMe(const char* folder, int fd) {
 
 int setKeys(const char* folder, const std::string& prefix, int rounds, int in, int out) {
     eng::KeyValueStore store(folder);
+    bool owed = false;
     for (int i = 0; i < rounds; ++i) {
         char c;
         if (in >= 0 && ::read(in, &c, 1) != 1) return 1;
         store.setBool(prefix + "_" + std::to_string(i), true);
-        if (!store.flush()) return 1;
+        const bool written = store.flush();
+        if (!written || owed) std::fprintf(stderr, "%s_%d: %s\n", prefix.c_str(), i, written ? "written" : "pending");
+        owed = !written;
         if (out >= 0 && ::write(out, "x", 1) != 1) return 1;
     }
-    return 0;
+    return store.flushPending() ? 0 : 1;
 }
 
 }  // namespace
