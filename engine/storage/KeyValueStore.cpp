@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,20 +315,15 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// An exclusive advisory lock on the folder for as long as it lives (none when the folder cannot
-// be opened or locked: the write still goes ahead, as it would on a system without locks). The
-// kernel drops it with the process, so a copy killed while writing never leaves it held. The
-// browser build has no other process to share the folder with; its tabs lock in the page.
+// An exclusive advisory lock on the folder for as long as it lives. The kernel drops it with the
+// process, so a copy killed while writing never leaves it held. Without a folder, or on a file
+// system without locks, there is none and the store goes ahead as it would on a system without
+// them; busy() tells that another copy kept it past the wait.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder)
         : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-#ifndef __EMSCRIPTEN__
-        if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-#endif
+        if (fd_ >= 0 && storeFiles().lock(fd_) != 0) busy_ = errno == EWOULDBLOCK;
     }
     ~FolderLock() {
         if (fd_ >= 0) ::close(fd_);  // closing drops the lock
@@ -337,9 +331,11 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     int fd() const { return fd_; }
+    bool busy() const { return busy_; }
 
 private:
     int fd_;
+    bool busy_ = false;
 };
 
 }  // namespace
@@ -377,6 +373,8 @@ KeyValueStore::Disk KeyValueStore::readDisk(std::map<std::string, Value>& out, s
 }
 
 void KeyValueStore::load() {
+    // Reading needs no lock (a write replaces the file whole); held, it keeps two copies from
+    // setting the same damaged file aside at once, and a busy one is not waited for longer.
     const FolderLock lock(folder_);
     std::string reason;
     if (readDisk(values_, reason) != Disk::Unreadable) return;
@@ -475,6 +473,7 @@ bool KeyValueStore::writeFile() {
     if (ec) return fail("cannot make the folder " + folder_, ec.value());
 
     const FolderLock lock(folder_);
+    if (lock.busy()) return failWith("another copy of the game keeps " + folder_ + " locked");
     // Another copy of the game may have written since this one read: its keys stay, this run's
     // unwritten keys go over them.
     std::map<std::string, Value> disk;

@@ -1,7 +1,7 @@
 // The system calls the key-value store makes on its files, behind one small interface so a test
 // can make any of them fail with the error it chooses (a full disk, a read-only folder, an I/O
 // error) without a real failing disk. The store uses the system's calls unless a test installs
-// others; everything not listed here (stat, flock, unlink, the folder's fsync) goes to the system.
+// others; everything not listed here (stat, fstat, close, unlink) goes to the system.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +19,10 @@ public:
     virtual ssize_t write(int fd, const void* data, size_t size);
     virtual int fsync(int fd);
     virtual int rename(const char* from, const char* to);
+    // An exclusive flock on the open folder `fd`, waited for at most kLockWaitMs: a copy of the game
+    // that hangs while holding it must not hang this one. -1 with EWOULDBLOCK when it stays held.
+    static constexpr int kLockWaitMs = 500;
+    virtual int lock(int fd);
 };
 
 // The calls the store makes now; setStoreFiles(nullptr) goes back to the system's. The object

@@ -48,7 +48,7 @@ bool exists(const std::string& path) {
 // the error given, the rest go to the system.
 class FailingFiles : public StoreFiles {
 public:
-    enum Call { OpenToRead, OpenToWrite, Read, Write, Fsync, Rename, kCalls };
+    enum Call { OpenToRead, OpenToWrite, Read, Write, Fsync, Rename, Lock, kCalls };
     void failNext(Call call, int error, int times = 1 << 30) {
         error_[call] = error;
         left_[call] = times;
@@ -71,6 +71,7 @@ public:
     int rename(const char* from, const char* to) override {
         return fails(Rename) ? -1 : StoreFiles::rename(from, to);
     }
+    int lock(int fd) override { return fails(Lock) ? -1 : StoreFiles::lock(fd); }
 
 private:
     bool fails(Call call) {
@@ -417,6 +418,7 @@ TEST_F(Store, AFailedWriteStaysPendingAndIsRetriedUntilItSucceeds) {
         {"no permission", FailingFiles::OpenToWrite, EACCES},
         {"sync fails", FailingFiles::Fsync, EIO},
         {"rename fails", FailingFiles::Rename, EIO},
+        {"another copy keeps the lock", FailingFiles::Lock, EWOULDBLOCK},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -429,8 +431,13 @@ TEST_F(Store, AFailedWriteStaysPendingAndIsRetriedUntilItSucceeds) {
         EXPECT_FALSE(s.flush());
         EXPECT_TRUE(s.pending());
         EXPECT_TRUE(s.getBool("isLevel3_Open")) << "the game shows what it will write";
-        EXPECT_EQ(logged(std::strerror(r.error)), 1);
-        EXPECT_FALSE(KeyValueStore(dir_).getBool("isLevel3_Open", true)) << "not on disk yet";
+        EXPECT_EQ(logged(r.call == FailingFiles::Lock ? "locked" : std::strerror(r.error)), 1);
+        {
+            const FailingFiles saved = files_;  // the look at the disk does not use up the fault
+            files_.heal();
+            EXPECT_FALSE(KeyValueStore(dir_).getBool("isLevel3_Open", true)) << "not on disk yet";
+            files_ = saved;
+        }
         EXPECT_EQ(listing(dir_), "settings.xml") << "no temporary file left";
         // A later write, then the background, then the exit: each tries again.
         s.setFloat("AdScaleRatio", 1.0f);
