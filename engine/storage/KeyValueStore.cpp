@@ -103,8 +103,12 @@ void appendXml(std::string& out, const XmlNode& n) {
             for (const XmlNode& c : n.children) appendXml(out, c);
             out += "</" + n.name + '>';
             return;
-        case XmlNode::Kind::Text: out += escape(n.text, true); return;
-        case XmlNode::Kind::CData: out += "<![CDATA[" + n.text + "]]>"; return;
+        case XmlNode::Kind::Text:
+            out += escape(n.text, true);
+            return;
+        case XmlNode::Kind::CData:
+            out += "<![CDATA[" + n.text + "]]>";
+            return;
     }
 }
 
@@ -209,7 +213,8 @@ std::map<std::string, Value> wholeEntriesBefore(const std::string& bytes) {
         out.clear();
     }
     std::vector<size_t> cuts;
-    for (size_t at = bytes.find("<key"); at != std::string::npos; at = bytes.find("<key", at + 1)) cuts.push_back(at);
+    for (size_t at = bytes.find("<key"); at != std::string::npos; at = bytes.find("<key", at + 1))
+        cuts.push_back(at);
     auto reads = [&](size_t i, std::map<std::string, Value>& values) {
         values.clear();
         return parse(bytes.substr(0, cuts[i]) + "</dict></plist>", values, reason);
@@ -301,7 +306,8 @@ Read readFile(const std::string& path, std::string& out, std::string& reason) {
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
         if (out.size() > KeyValueStore::kMaxFileBytes) {
-            reason = "it grew past " + std::to_string(KeyValueStore::kMaxFileBytes) + " bytes while being read";
+            reason =
+                "it grew past " + std::to_string(KeyValueStore::kMaxFileBytes) + " bytes while being read";
             ::close(fd);
             return Read::Failed;
         }
@@ -349,9 +355,12 @@ KeyValueStore::KeyValueStore(std::string folder)
 KeyValueStore::Disk KeyValueStore::readDisk(std::map<std::string, Value>& out, std::string& reason) {
     std::string bytes;
     switch (readFile(path_, bytes, reason)) {
-        case Read::Absent: return Disk::Absent;
-        case Read::Failed: return Disk::Unreadable;
-        case Read::Ok: break;
+        case Read::Absent:
+            return Disk::Absent;
+        case Read::Failed:
+            return Disk::Unreadable;
+        case Read::Ok:
+            break;
     }
     std::string damage;
     if (bytes.empty()) damage = "the file is empty";
@@ -365,10 +374,11 @@ KeyValueStore::Disk KeyValueStore::readDisk(std::map<std::string, Value>& out, s
         return Disk::Unreadable;
     }
     out = wholeEntriesBefore(bytes);
-    const std::string kept = out.empty() ? std::string("starting empty")
-                                         : "kept the " + std::to_string(out.size()) + " whole entries before the damage";
-    platformLog(LogPriority::Warn, kTag, "%s is damaged (%s); moved it to %s and %s", path_.c_str(), damage.c_str(),
-                aside.c_str(), kept.c_str());
+    const std::string kept =
+        out.empty() ? std::string("starting empty")
+                    : "kept the " + std::to_string(out.size()) + " whole entries before the damage";
+    platformLog(LogPriority::Warn, kTag, "%s is damaged (%s); moved it to %s and %s", path_.c_str(),
+                damage.c_str(), aside.c_str(), kept.c_str());
     return Disk::Read;
 }
 
@@ -380,7 +390,8 @@ void KeyValueStore::load() {
     if (readDisk(values_, reason) != Disk::Unreadable) return;
     values_.clear();
     memoryOnly_ = true;
-    platformLog(LogPriority::Error, kTag, "cannot read %s (%s); this run keeps its settings in memory and leaves the file as it is",
+    platformLog(LogPriority::Error, kTag,
+                "cannot read %s (%s); this run keeps its settings in memory and leaves the file as it is",
                 path_.c_str(), reason.c_str());
 }
 
@@ -444,7 +455,8 @@ void KeyValueStore::committed(unsigned mark) {
 bool KeyValueStore::failWith(const std::string& message) {
     pending_ = true;
     if (!failing_) {
-        platformLog(LogPriority::Error, kTag, "%s; the values are kept and written at the next chance", message.c_str());
+        platformLog(LogPriority::Error, kTag, "%s; the values are kept and written at the next chance",
+                    message.c_str());
         failing_ = true;
     }
     return false;

@@ -1,9 +1,10 @@
 // Persistent key-value store of bools and floats, kept in "settings.xml" in its folder.
 //
 // Writing: flush() takes an advisory lock on the folder (flock, which the kernel drops with the
-// process, so a killed copy never leaves it held), reads the file again and writes the merge: the
-// keys this run set since its last write over what is on disk, so two copies of the game on one
-// folder never undo each other's keys. The file is replaced atomically (temporary file, fsync,
+// process, so a killed copy never leaves it held; one that keeps it past a moment makes the write
+// fail and be tried again, rather than hang this copy), reads the file again and writes the merge:
+// the keys this run set since its last write over what is on disk, so two copies of the game on
+// one folder never undo each other's keys. The file is replaced atomically (temporary file, fsync,
 // rename, fsync of the folder), so after a crash or a power cut it holds either the old or the new
 // contents. A write that fails (no space, read-only, quota) keeps the values pending and is logged
 // once; every later flush tries again, and so does flushPendingStore() (run when the game goes to
@@ -50,6 +51,7 @@ public:
     // with a log line.
     void setBool(const std::string& key, bool value);
     void setFloat(const std::string& key, float value);
+    // Whether the key has an entry, of any type.
     bool has(const std::string& key) const;
     // Writes the merge to disk; true once every value is there. False when the write failed (the
     // values stay pending) or the store lives in memory for this run.

@@ -119,9 +119,10 @@ TEST(StoreKill, EveryKillLeavesOneWholeVersion) {
             ++failures;
         }
     }
-    std::printf("store kill test: %d kills (%d aimed at a launch, %d at an unlock), %d failures, %d killed while "
-                "writing the temporary file\n",
-                kills, duringLaunch, kills - duringLaunch, failures, midWrite);
+    std::printf(
+        "store kill test: %d kills (%d aimed at a launch, %d at an unlock), %d failures, %d killed while "
+        "writing the temporary file\n",
+        kills, duringLaunch, kills - duringLaunch, failures, midWrite);
     EXPECT_EQ(kills, kKills);
     EXPECT_EQ(failures, 0);
     // Opening the store cleared what the killed writers left behind.
@@ -173,7 +174,8 @@ TEST(StoreCopies, TwoProcessesSettingKeysOfTheirOwnLoseNoneOfEachOthers) {
         KeyValueStore s(folder);
         int present = 0;
         for (const char* prefix : {"a", "b"}) {
-            for (int i = 0; i < kRounds; ++i) present += s.getBool(std::string(prefix) + "_" + std::to_string(i));
+            for (int i = 0; i < kRounds; ++i)
+                present += s.getBool(std::string(prefix) + "_" + std::to_string(i));
         }
         std::printf("store copies (%s): %d of %d keys present\n", r.name, present, 2 * kRounds);
         EXPECT_EQ(present, 2 * kRounds);

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -58,8 +58,9 @@ public:
     }
 
     int open(const char* path, int flags, mode_t mode) override {
-        return fails((flags & O_ACCMODE) == O_RDONLY ? OpenToRead : OpenToWrite) ? -1
-                                                                                  : StoreFiles::open(path, flags, mode);
+        return fails((flags & O_ACCMODE) == O_RDONLY ? OpenToRead : OpenToWrite)
+                   ? -1
+                   : StoreFiles::open(path, flags, mode);
     }
     ssize_t read(int fd, void* buffer, size_t size) override {
         return fails(Read) ? -1 : StoreFiles::read(fd, buffer, size);
@@ -104,7 +105,8 @@ protected:
     std::string listing(const std::string& folder) const {
         std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         std::string out;
         for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
@@ -248,11 +250,15 @@ TEST_F(Store, DamagedFilesAreMovedAsideKeepingTheWholeEntriesBeforeTheDamage) {
         std::vector<std::string> kept;  // the keys read from before the damage
     };
     const std::vector<Row> rows = {
-        {"cut inside the last value", valid.substr(0, valid.rfind("<true/>") + 3), {"AdScaleRatio", "FirstLaunch"}},
+        {"cut inside the last value",
+         valid.substr(0, valid.rfind("<true/>") + 3),
+         {"AdScaleRatio", "FirstLaunch"}},
         {"cut inside a key", valid.substr(0, valid.find("First")), {"AdScaleRatio"}},
-        {"cut after the last entry", valid.substr(0, valid.rfind("</dict>")),
+        {"cut after the last entry",
+         valid.substr(0, valid.rfind("</dict>")),
          {"AdScaleRatio", "FirstLaunch", "isLevel3_Open"}},
-        {"cut before the last tag", valid.substr(0, valid.rfind("</plist>")),
+        {"cut before the last tag",
+         valid.substr(0, valid.rfind("</plist>")),
          {"AdScaleRatio", "FirstLaunch", "isLevel3_Open"}},
         {"cut in the header", valid.substr(0, 30), {}},
         {"garbage", "FirstLaunch=true\nthis is not a store\n", {}},
@@ -347,7 +353,8 @@ TEST_F(Store, EntriesOfOtherTypesAreKeptAndWrittenBackAsTheyWere) {
 }
 
 TEST_F(Store, AFileThatCannotBeReadIsNeverWrittenOver) {
-    const std::string unlocked = "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><true/></dict></plist>";
+    const std::string unlocked =
+        "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><true/></dict></plist>";
     struct Row {
         const char* name;
         std::function<void()> make;
@@ -355,11 +362,24 @@ TEST_F(Store, AFileThatCannotBeReadIsNeverWrittenOver) {
         bool holdsUnlock;  // a regular file with level 3 open, readable once the fault is gone
     };
     const std::vector<Row> rows = {
-        {"permission denied", [&] { writeText(file(), unlocked); files_.failNext(FailingFiles::OpenToRead, EACCES); },
+        {"permission denied",
+         [&] {
+             writeText(file(), unlocked);
+             files_.failNext(FailingFiles::OpenToRead, EACCES);
+         },
          "Permission denied", true},
-        {"I/O error", [&] { writeText(file(), unlocked); files_.failNext(FailingFiles::Read, EIO); },
+        {"I/O error",
+         [&] {
+             writeText(file(), unlocked);
+             files_.failNext(FailingFiles::Read, EIO);
+         },
          "Input/output error", true},
-        {"a folder", [&] { ::mkdir(file().c_str(), 0755); writeText(file() + "/inside", "x"); }, "it is a folder", false},
+        {"a folder",
+         [&] {
+             ::mkdir(file().c_str(), 0755);
+             writeText(file() + "/inside", "x");
+         },
+         "it is a folder", false},
         {"a FIFO", [&] { ::mkfifo(file().c_str(), 0644); }, "it is a FIFO", false},
         {"a device", [&] { ASSERT_EQ(::symlink("/dev/zero", file().c_str()), 0); }, "it is a device", false},
         {"oversized", [&] { writeText(file(), unlocked + std::string(KeyValueStore::kMaxFileBytes, ' ')); },
@@ -423,7 +443,9 @@ TEST_F(Store, AFailedWriteStaysPendingAndIsRetriedUntilItSucceeds) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         std::system(("rm -rf '" + dir_ + "'/*").c_str());
-        writeText(file(), "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><false/></dict></plist>");
+        writeText(
+            file(),
+            "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><false/></dict></plist>");
         log_.clear();
         KeyValueStore s(dir_);
         files_.failNext(r.call, r.error, 3);
@@ -519,7 +541,8 @@ TEST_F(Store, UnwrittenKeysWaitForTheCommitWhenAskedTo) {
     ASSERT_TRUE(tab.flush());
     const unsigned mark = tab.changeMark();
     // Another tab's copy lands before the browser kept ours: the next merge still writes ours.
-    writeText(file(), "<plist><dict><key>isLevel3_Open</key><false/><key>isLevel4_Open</key><true/></dict></plist>");
+    writeText(file(),
+              "<plist><dict><key>isLevel3_Open</key><false/><key>isLevel4_Open</key><true/></dict></plist>");
     ASSERT_TRUE(tab.flush());
     KeyValueStore merged(dir_);
     EXPECT_TRUE(merged.getBool("isLevel3_Open"));
@@ -542,42 +565,73 @@ TEST_F(Store, EveryFileStateThroughLaunchUnlockSoundBackgroundAndExit) {
     const std::string unlocked =
         "<plist><dict><key>AdScaleRatio</key><real>1</real><key>FirstLaunch</key><true/>"
         "<key>isLevel3_Open</key><true/>";
-    const std::string host = "<key>hostAdCounter</key><integer>3</integer><key>hostName</key><string>a &amp; b</string>"
-                             "<key>hostWhen</key><date>2024-06-01T12:00:00Z</date><key>hostData</key><data>AAEC</data>"
-                             "<key>hostReal</key><real>0.5</real><key>hostList</key><array><integer>1</integer></array>"
-                             "<key>hostDict</key><dict><key>k</key><false/></dict>";
+    const std::string host =
+        "<key>hostAdCounter</key><integer>3</integer><key>hostName</key><string>a &amp; b</string>"
+        "<key>hostWhen</key><date>2024-06-01T12:00:00Z</date><key>hostData</key><data>AAEC</data>"
+        "<key>hostReal</key><real>0.5</real><key>hostList</key><array><integer>1</integer></array>"
+        "<key>hostDict</key><dict><key>k</key><false/></dict>";
     const std::vector<std::string> hostEntries = {
-        "<integer>3</integer>", "<string>a &amp; b</string>", "<date>2024-06-01T12:00:00Z</date>",
-        "<data>AAEC</data>", "<array><integer>1</integer></array>", "<dict><key>k</key><false/></dict>"};
+        "<integer>3</integer>", "<string>a &amp; b</string>",          "<date>2024-06-01T12:00:00Z</date>",
+        "<data>AAEC</data>",    "<array><integer>1</integer></array>", "<dict><key>k</key><false/></dict>"};
     struct Row {
         const char* state;
         std::function<void()> make;
-        bool heldUnlock;  // the file holds level 3 open in readable form
+        bool heldUnlock;                 // the file holds level 3 open in readable form
         std::vector<std::string> cells;  // launch, unlock, sound switch, background, exit, next launch
     };
     const std::vector<Row> rows = {
         {"absent", [] {}, false, {"-- --", "-+ -+", "-+ -+", "-+ -+", "-+ -+", "-+"}},
-        {"unreadable", [&] { writeText(file(), unlocked + "</dict></plist>"); files_.failNext(FailingFiles::OpenToRead, EACCES); },
-         true, {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "+-"}},
-        {"not a property list", [&] { writeText(file(), "isLevel3_Open = yes\n"); }, false,
+        {"unreadable",
+         [&] {
+             writeText(file(), unlocked + "</dict></plist>");
+             files_.failNext(FailingFiles::OpenToRead, EACCES);
+         },
+         true,
+         {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "+-"}},
+        {"not a property list",
+         [&] { writeText(file(), "isLevel3_Open = yes\n"); },
+         false,
          {"-- --", "-+ -+", "-+ -+", "-+ -+", "-+ -+", "-+"}},
-        {"truncated", [&] { writeText(file(), unlocked + "<key>isLevel4_Open</key><fa"); }, true,
+        {"truncated",
+         [&] { writeText(file(), unlocked + "<key>isLevel4_Open</key><fa"); },
+         true,
          {"+- +-", "++ ++", "++ ++", "++ ++", "++ ++", "++"}},
-        {"foreign entries", [&] { writeText(file(), unlocked + host + "</dict></plist>"); }, true,
+        {"foreign entries",
+         [&] { writeText(file(), unlocked + host + "</dict></plist>"); },
+         true,
          {"+- +-", "++ ++", "++ ++", "++ ++", "++ ++", "++"}},
-        {"a folder", [&] { ::mkdir(file().c_str(), 0755); }, false,
+        {"a folder",
+         [&] { ::mkdir(file().c_str(), 0755); },
+         false,
          {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
-        {"a FIFO", [&] { ::mkfifo(file().c_str(), 0644); }, false,
+        {"a FIFO",
+         [&] { ::mkfifo(file().c_str(), 0644); },
+         false,
          {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
-        {"a device", [&] { ASSERT_EQ(::symlink("/dev/zero", file().c_str()), 0); }, false,
+        {"a device",
+         [&] { ASSERT_EQ(::symlink("/dev/zero", file().c_str()), 0); },
+         false,
          {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
-        {"oversized", [&] { writeText(file(), unlocked + std::string(KeyValueStore::kMaxFileBytes, ' ') + "</dict></plist>"); },
-         false, {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
-        {"read-only folder", [&] { writeText(file(), unlocked + "</dict></plist>"); files_.failNext(FailingFiles::OpenToWrite, EROFS); },
-         true, {"+- untouched pending", "++ untouched pending", "++ untouched pending", "++ untouched pending",
-                "++ untouched pending", "+-"}},
+        {"oversized",
+         [&] {
+             writeText(file(), unlocked + std::string(KeyValueStore::kMaxFileBytes, ' ') + "</dict></plist>");
+         },
+         false,
+         {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
+        {"read-only folder",
+         [&] {
+             writeText(file(), unlocked + "</dict></plist>");
+             files_.failNext(FailingFiles::OpenToWrite, EROFS);
+         },
+         true,
+         {"+- untouched pending", "++ untouched pending", "++ untouched pending", "++ untouched pending",
+          "++ untouched pending", "+-"}},
         {"full disk, freed before the background",
-         [&] { writeText(file(), unlocked + "</dict></plist>"); files_.failNext(FailingFiles::Write, ENOSPC, 2); }, true,
+         [&] {
+             writeText(file(), unlocked + "</dict></plist>");
+             files_.failNext(FailingFiles::Write, ENOSPC, 2);
+         },
+         true,
          {"+- untouched pending", "++ untouched pending", "++ untouched pending", "++ ++", "++ ++", "++"}},
     };
     const char* events[] = {"launch", "unlock", "sound switch", "background", "exit", "next launch"};
