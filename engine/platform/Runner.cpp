@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace eng {
 
