@@ -141,6 +141,9 @@ void EventDispatcher::touchDown(int id, Vec2 view) {
         log("EventDispatcher: touch %d began twice; the first is cancelled", id);
         touchCancel(id, view);
     }
+    // A touch that begins in a band beside the design (a frame of another shape) lands on nothing.
+    SceneManager& sm = SceneManager::instance();
+    if (!sm.inDesign(sm.convertToGL(view))) return;
     Impl::ActiveTouch& active = m.touches[id];
     active.touch = RefPtr<Touch>(Touch::create(id, view));
     const RefPtr<Touch> touch = active.touch;

@@ -94,7 +94,7 @@ void FrameRunner::drawFrame() {
     if (!renderer_) return;
     SceneManager& sm = SceneManager::instance();
     bindTarget();
-    renderer_->beginFrame(sm.getWinSize(), Color4F{0, 0, 0, 1});
+    renderer_->beginFrame(sm.getFrameSize(), Color4F{0, 0, 0, 1});
     sm.draw(*renderer_);
     renderer_->endFrame();
     drawnAt_ = frames_;

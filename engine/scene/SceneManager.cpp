@@ -1,5 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
+#include <algorithm>
+
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -92,14 +94,15 @@ void SceneManager::resume() { paused_ = false; }
 
 void SceneManager::setFrameSize(Size pixels) { frameSize_ = pixels; }
 
-void SceneManager::setDesignResolution(Size design, FitPolicy policy) {
-    (void)policy;  // exact fit is the only policy
-    if (design.width <= 0 || design.height <= 0) {
-        log("SceneManager: design resolution %gx%g refused", static_cast<double>(design.width),
-            static_cast<double>(design.height));
+void SceneManager::setDesignResolution(Size design, FitPolicy policy, float unitAspect) {
+    if (design.width <= 0 || design.height <= 0 || !(unitAspect > 0)) {
+        log("SceneManager: design resolution %gx%g (unit aspect %g) refused", static_cast<double>(design.width),
+            static_cast<double>(design.height), static_cast<double>(unitAspect));
         return;
     }
     design_ = design;
+    fit_ = policy;
+    unitAspect_ = unitAspect;
     if (hostLayer_) hostLayer_->setContentSize(design);
 }
 
@@ -108,20 +111,58 @@ Size SceneManager::getWinSize() const {
     return frameSize_;
 }
 
+AffineTransform SceneManager::designToFrame() const {
+    const Size design = getWinSize();
+    AffineTransform t;
+    if (frameSize_.width <= 0 || frameSize_.height <= 0 || design.width <= 0 || design.height <= 0) return t;
+    if (fit_ == FitPolicy::ExactFit) {
+        t.a = frameSize_.width / design.width;
+        t.d = frameSize_.height / design.height;
+        return t;
+    }
+    const float scale = std::min(frameSize_.width / design.width, frameSize_.height / (design.height * unitAspect_));
+    t.a = scale;
+    t.d = scale * unitAspect_;
+    t.tx = (frameSize_.width - design.width * t.a) * 0.5f;
+    t.ty = (frameSize_.height - design.height * t.d) * 0.5f;
+    return t;
+}
+
+Rect SceneManager::visibleDesignRect() const {
+    return designToFrame().inverse().apply(Rect(0, 0, frameSize_.width, frameSize_.height));
+}
+
+bool SceneManager::inDesign(Vec2 gl) const {
+    // Half a frame pixel of slack: a point on the design's edge survives the trip to pixels and back.
+    const Size design = getWinSize();
+    const AffineTransform fit = designToFrame();
+    const float mx = fit.a > 0 ? 0.5f / fit.a : 0.0f;
+    const float my = fit.d > 0 ? 0.5f / fit.d : 0.0f;
+    return Rect(-mx, -my, design.width + 2 * mx, design.height + 2 * my).containsPoint(gl);
+}
+
 Vec2 SceneManager::convertToGL(Vec2 view) const {
     const Size design = getWinSize();
     if (frameSize_.width <= 0 || frameSize_.height <= 0) return Vec2(view.x, design.height - view.y);
-    const float sx = design.width / frameSize_.width;
-    const float sy = design.height / frameSize_.height;
-    return Vec2(view.x * sx, design.height - view.y * sy);
+    if (fit_ == FitPolicy::ExactFit) {
+        // Kept apart from the general inverse so that a stretched frame maps exactly as it always has.
+        const float sx = design.width / frameSize_.width;
+        const float sy = design.height / frameSize_.height;
+        return Vec2(view.x * sx, design.height - view.y * sy);
+    }
+    return designToFrame().inverse().apply(Vec2(view.x, frameSize_.height - view.y));
 }
 
 Vec2 SceneManager::convertToView(Vec2 gl) const {
     const Size design = getWinSize();
     if (design.width <= 0 || design.height <= 0) return Vec2(gl.x, -gl.y);
-    const float sx = frameSize_.width / design.width;
-    const float sy = frameSize_.height / design.height;
-    return Vec2(gl.x * sx, (design.height - gl.y) * sy);
+    if (fit_ == FitPolicy::ExactFit) {
+        const float sx = frameSize_.width / design.width;
+        const float sy = frameSize_.height / design.height;
+        return Vec2(gl.x * sx, (design.height - gl.y) * sy);
+    }
+    const Vec2 frame = designToFrame().apply(gl);
+    return Vec2(frame.x, frameSize_.height - frame.y);
 }
 
 // ---- Frame ---------------------------------------------------------------------------------------
@@ -163,8 +204,11 @@ void SceneManager::stepFrame(const std::function<void()>& deliverInput) {
 }
 
 void SceneManager::draw(Renderer& renderer) const {
-    if (running_) running_->visit(renderer, AffineTransform::identity());
-    if (hostLayer_) hostLayer_->visit(renderer, AffineTransform::identity());
+    // The tree is drawn through the fit into frame pixels (the runner begins the frame at the frame's
+    // size), so the bands of ShowAll show what lies outside the design.
+    const AffineTransform fit = designToFrame();
+    if (running_) running_->visit(renderer, fit);
+    if (hostLayer_) hostLayer_->visit(renderer, fit);
 }
 
 Scheduler& SceneManager::scheduler() { return *scheduler_; }

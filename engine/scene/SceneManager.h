@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/base/AffineTransform.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 
@@ -18,7 +19,10 @@ class Renderer;
 class Scene;
 class Scheduler;
 
-enum class FitPolicy { ExactFit };
+// How the design fills the frame. ExactFit stretches it to the whole frame. ShowAll shows it whole
+// and undistorted, as large as fits, centred; the bands left over show whatever the scene draws
+// outside the design (nothing is stretched, nothing is cut).
+enum class FitPolicy { ExactFit, ShowAll };
 
 class SceneManager {
 public:
@@ -47,10 +51,19 @@ public:
     // Window size in pixels, set by the runner (and on resize).
     void setFrameSize(Size pixels);
     Size getFrameSize() const { return frameSize_; }
-    void setDesignResolution(Size design, FitPolicy policy);
+    // `unitAspect` (ShowAll): how many times taller than wide one design unit is shown, for a
+    // design whose layers are squeezed (the design 768 x 1024 with layers squeezed to 0.8 is a
+    // picture of 3:5, unit aspect 1.25).
+    void setDesignResolution(Size design, FitPolicy policy, float unitAspect = 1.0f);
     // The design size once set (before: the frame size). Screens lay themselves out in it.
     Size getWinSize() const;
     Size getVisibleSize() const { return getWinSize(); }
+    // Design coordinates to frame pixels (both origin bottom left): the fit as a transform.
+    AffineTransform designToFrame() const;
+    // The whole frame in design coordinates: the design rectangle and, with ShowAll, the bands.
+    Rect visibleDesignRect() const;
+    // Whether a design point lies in the design rectangle (a touch outside it, in a band, hits nothing).
+    bool inDesign(Vec2 gl) const;
     // View coordinates (origin top left, pixels) to design coordinates (origin bottom left).
     Vec2 convertToGL(Vec2 view) const;
     Vec2 convertToView(Vec2 gl) const;
@@ -95,6 +108,8 @@ private:
     RefPtr<Node> hostLayer_;
     Size frameSize_{480, 800};
     Size design_{0, 0};
+    FitPolicy fit_ = FitPolicy::ExactFit;
+    float unitAspect_ = 1.0f;
     double interval_ = 1.0 / 60.0;
     uint64_t frame_ = 0;
     uint64_t clock_ = 0;

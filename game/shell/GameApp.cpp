@@ -18,8 +18,9 @@ constexpr const char* kImageList = "images.txt";
 namespace {
 
 constexpr float kFrameInterval = 1.0f / 60.0f;  // the float 0.016666668
+// The portrait design, whatever the window's shape; its layers' 0.8 squeeze makes it a 3:5 picture.
 constexpr eng::Size kTallDesign{768, 1024};
-constexpr eng::Size kWideDesign{1024, 768};
+constexpr float kUnitAspect = 1.25f;
 
 }  // namespace
 
@@ -41,9 +42,7 @@ void GameApp::initContextAttributes() {
     eng::Application::setContextAttributes(attributes);
 }
 
-eng::Size GameApp::designSizeFor(eng::Size window) {
-    return window.width > window.height ? kWideDesign : kTallDesign;
-}
+eng::Size GameApp::designSizeFor(eng::Size) { return kTallDesign; }
 
 bool GameApp::launch() {
     // The runner has made the drawing view already; there is none to create here.
@@ -52,7 +51,9 @@ bool GameApp::launch() {
     manager.setDisplayStats(false);
     manager.setProjection2D();
     manager.setAnimationInterval(kFrameInterval);
-    manager.setDesignResolution(designSizeFor(manager.getFrameSize()), eng::FitPolicy::ExactFit);
+    // Shown whole and undistorted in a window of any shape; each screen continues its background
+    // into the bands beside it.
+    manager.setDesignResolution(designSizeFor(manager.getFrameSize()), eng::FitPolicy::ShowAll, kUnitAspect);
 
     seedStoredSettings();
     // Volumes stay at the engine's defaults: a new process always starts with sound on.

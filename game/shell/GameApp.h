@@ -19,7 +19,7 @@ public:
     void enterForeground() override;
     void initContextAttributes() override;
 
-    // The design size for a window: 768 x 1024 unless the window is wider than tall.
+    // The design size for a window: 768 x 1024 whatever its shape (a portrait game, fitted whole).
     static eng::Size designSizeFor(eng::Size window);
 
 private:

@@ -9,7 +9,8 @@ namespace {
 
 using shelltest::Game;
 
-TEST_F(Game, DesignSizeAndSqueezeFollowTheWindowsLongerAxis) {
+// A portrait game at every window shape: the design and the squeeze stay; only the fit changes.
+TEST_F(Game, DesignSizeAndSqueezeArePortraitAtEveryWindowShape) {
     struct Case {
         int w, h;
         eng::Size design;
@@ -17,10 +18,11 @@ TEST_F(Game, DesignSizeAndSqueezeFollowTheWindowsLongerAxis) {
     };
     const Case cases[] = {
         {480, 800, {768, 1024}, 1.0f, 0.8f},   // portrait
-        {800, 480, {1024, 768}, 0.8f, 1.0f},   // landscape
-        {600, 600, {768, 1024}, 1.0f, 0.8f},   // square counts as portrait
+        {800, 480, {768, 1024}, 1.0f, 0.8f},   // landscape
+        {600, 600, {768, 1024}, 1.0f, 0.8f},
         {1080, 1081, {768, 1024}, 1.0f, 0.8f},
-        {1081, 1080, {1024, 768}, 0.8f, 1.0f},
+        {1081, 1080, {768, 1024}, 1.0f, 0.8f},
+        {540, 1170, {768, 1024}, 1.0f, 0.8f},  // a tall phone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
