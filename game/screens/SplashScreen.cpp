@@ -1,6 +1,7 @@
 #include "game/screens/SplashScreen.h"
 
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/MirroredSurround.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/Feedback.h"
 #include "game/shell/GameState.h"
@@ -21,7 +22,7 @@ bool SplashScreen::init() {
     if (!eng::Layer::init()) return false;
     // The splash picture is squeezed vertically whatever the orientation, and has no offset.
     if (isIphone5) setScaleY(0.8f);
-    createSprite(this, "splash-screen.png", centre(), 0, 1.0f, 1.0f);
+    eng::MirroredSurround::attachTo(createSprite(this, "splash-screen.png", centre(), 0, 1.0f, 1.0f));
     scheduleOnce([this](float) { Replace(); }, kShowSeconds, "Replace");
     return true;
 }

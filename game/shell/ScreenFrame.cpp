@@ -5,6 +5,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/MirroredSurround.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/Feedback.h"
 #include "game/shell/GameState.h"
@@ -108,6 +109,11 @@ void ScreenFrame::onKeyReleased(eng::KeyCode, eng::Event*) {}
 
 void ScreenFrame::onEnter() {
     eng::Layer::onEnter();
+    // The screen's background runs on into the bands that a window of another shape shows.
+    if (background && !bandsFilled_) {
+        bandsFilled_ = true;
+        eng::MirroredSurround::attachTo(background);
+    }
     // Only layers placed over a screen (not a scene's own screen) are traced.
     eng::Node* parent = getParent();
     if (parent && dynamic_cast<eng::Scene*>(parent) == nullptr) {

@@ -70,7 +70,8 @@ public:
     virtual void setTouchRegister();
 
     // A frame layer shown over a running screen (the exit popup) writes a trace "layer" line with
-    // its class name and shown true / false when it is added to or removed from the screen.
+    // its class name and shown true / false when it is added to or removed from the screen. On the
+    // first entry, `background` (when set) is continued into the bands beside the design.
     void onEnter() override;
     void onExit() override;
 
@@ -128,6 +129,7 @@ private:
     bool tracedAsLayer_ = false;
     GestureOwner gestures_;
     int landing_ = GestureOwner::kNone;  // the finger whose touch-down is being handled
+    bool bandsFilled_ = false;
 };
 
 }  // namespace game
