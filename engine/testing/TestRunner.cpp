@@ -73,6 +73,7 @@ TestRunner::TestRunner(const Options& o) : impl_(std::make_unique<Impl>()) {
 
     std::string note;
     impl_->runner = std::make_unique<HeadlessRunner>(nullptr, o.windowWidth, o.windowHeight, o.gl ? "gl" : "null", note);
+    if (!o.drawEveryFrame) impl_->runner->setDrawEveryFrame(false);
     if (!note.empty()) std::fprintf(stderr, "TestRunner: %s\n", note.c_str());
     traceSceneChanges();
     impl_->logSink = installTraceLogSink();

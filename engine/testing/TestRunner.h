@@ -24,6 +24,7 @@ class TestRunner {
 public:
     struct Options {
         bool gl = false;  // headless GL instead of the null renderer (null renderer when EGL fails)
+        bool drawEveryFrame = true;  // with GL: false draws only the frames a screenshot needs
         int windowWidth = 480, windowHeight = 800;
         uint64_t seed = 1;
         std::string dataFolder;  // "" = a new temporary folder

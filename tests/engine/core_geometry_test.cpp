@@ -200,3 +200,40 @@ TEST_F(CoreTest, ViewPointsMapToDesignPointsWithExactFit) {
 }
 
 }  // namespace
+
+namespace {
+
+// ShowAll with the game's squeezed design (768 x 1024 shown as 3:5): the picture as large as fits,
+// centred; view points in the bands map outside the design and are not in it.
+TEST_F(CoreTest, ViewPointsMapThroughTheShowAllFit) {
+    sm().setDesignResolution(Size(768, 1024), FitPolicy::ShowAll, 1.25f);
+    struct Case {
+        Size frame;
+        Rect visible;  // the whole frame in design units
+        ViewCase point;
+        bool inside;
+    };
+    const Case cases[] = {
+        // The design's own shape: nothing left over, the exact fit's mapping.
+        {{480, 800}, {0, 0, 768, 1024}, {{480, 800}, {240, 400}, {384, 512}}, true},
+        // A tall phone: bands above and below (540 x 1170: the picture is 540 x 900).
+        {{540, 1170}, {0, -153.6f, 768, 1331.2f}, {{540, 1170}, {270, 135}, {384, 1024}}, true},
+        {{540, 1170}, {0, -153.6f, 768, 1331.2f}, {{540, 1170}, {270, 40}, {384, 1132.0889f}}, false},
+        // A landscape window: bands at the sides (1280 x 800: the picture is 480 x 800).
+        {{1280, 800}, {-640, 0, 2048, 1024}, {{1280, 800}, {400, 400}, {0, 512}}, true},
+        {{1280, 800}, {-640, 0, 2048, 1024}, {{1280, 800}, {100, 400}, {-480, 512}}, false},
+    };
+    for (const Case& c : cases) {
+        sm().setFrameSize(c.frame);
+        expectRect(sm().visibleDesignRect(), c.visible.minX(), c.visible.minY(), c.visible.size.width,
+                   c.visible.size.height);
+        expectPoint(sm().convertToGL(c.point.view), c.point.design.x, c.point.design.y);
+        expectPoint(sm().convertToView(c.point.design), c.point.view.x, c.point.view.y);
+        EXPECT_EQ(sm().inDesign(c.point.design), c.inside) << c.point.design.x << "," << c.point.design.y;
+        // One design unit is 1.25 times as tall as wide on screen: round stays round.
+        const AffineTransform fit = sm().designToFrame();
+        EXPECT_NEAR(fit.d / fit.a, 1.25f, 1e-5f);
+    }
+}
+
+}  // namespace
