@@ -2,6 +2,8 @@
 // attributes asked for before the drawing surface is made.
 #pragma once
 
+#include <string>
+
 namespace eng {
 
 struct ContextAttributes {
@@ -22,6 +24,9 @@ public:
     virtual void enterForeground() = 0;
     // Called before the drawing surface exists; typically calls setContextAttributes().
     virtual void initContextAttributes() {}
+    // A window's title and icon (an image of the asset folder); "" leaves the runner's own.
+    virtual std::string windowTitle() const { return {}; }
+    virtual std::string windowIcon() const { return {}; }
 
     // The application being run, or null (none created yet, or it was destroyed).
     static Application* instance();

@@ -18,6 +18,8 @@ public:
     void enterBackground() override;
     void enterForeground() override;
     void initContextAttributes() override;
+    std::string windowTitle() const override { return "Pan & Plate"; }
+    std::string windowIcon() const override { return "AppIcon.png"; }
 
     // The design size for a window: 768 x 1024 whatever its shape (a portrait game, fitted whole).
     static eng::Size designSizeFor(eng::Size window);

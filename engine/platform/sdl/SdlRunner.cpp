@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "engine/base/Assets.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/RenderBackends.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
@@ -13,6 +18,34 @@
 namespace eng {
 
 namespace {
+
+// The application's title and icon on the window. An icon that cannot be read is logged once and
+// the window keeps the desktop's default.
+void applyWindowLook(SDL_Window* window, const Application& app) {
+    const std::string title = app.windowTitle();
+    if (!title.empty()) SDL_SetWindowTitle(window, title.c_str());
+    const std::string icon = app.windowIcon();
+    if (icon.empty()) return;
+    std::vector<unsigned char> bytes;
+    DecodedImage image;
+    std::string reason;
+    if (!readAsset(icon, bytes) || !decodePng(bytes, image, reason)) {
+        logOnce("window-icon", "window icon %s could not be read%s%s", icon.c_str(), reason.empty() ? "" : ": ",
+                reason.c_str());
+        return;
+    }
+    // SDL wants straight alpha; the decoder hands premultiplied colour.
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        const unsigned a = image.rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (size_t c = 0; c < 3; ++c) image.rgba[i + c] = static_cast<uint8_t>(std::min(255u, (image.rgba[i + c] * 255u + a / 2) / a));
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
 
 
 void setContextAttributes(const ContextAttributes& a, bool es, bool withBuffers) {
@@ -83,6 +116,7 @@ std::unique_ptr<SdlRunner> SdlRunner::create(Application& app, int width, int he
         r->window_ = nullptr;
     }
     if (!r->context_) return nullptr;  // the destructor quits the video subsystem
+    applyWindowLook(r->window_, app);
     SDL_GL_MakeCurrent(r->window_, r->context_);
     SDL_GL_SetSwapInterval(1);
 
