@@ -62,6 +62,17 @@ void startOpener(const std::string& url) {
 
 bool within(eng::Vec2 p, eng::Vec2 centre) { return p.distance(centre) <= kControlRadius; }
 
+// An overlay's root: the design's coordinates, over a dim that reaches past the design into the bands
+// a window of another shape shows (two design widths to each side, one height above and below).
+eng::Layer* dimmedRoot() {
+    eng::Layer* root = eng::Layer::create();
+    const eng::Size design = eng::SceneManager::instance().getWinSize();
+    eng::ColorLayer* dim = eng::ColorLayer::create(kDim, eng::Size(design.width * 5, design.height * 3));
+    dim->setPosition(eng::Vec2(-design.width * 2, -design.height));
+    root->addChild(dim, -1);
+    return root;
+}
+
 // The host layer is not squeezed like the screens, so its pictures are squeezed themselves to look
 // round in the stretched window; their positions stay the fixed design points.
 constexpr float kSqueeze = 0.8f;
@@ -241,7 +252,7 @@ void OverlayHost::openURL(const std::string& url) {
 
 void OverlayHost::buildVideo() {
     video_ = std::make_shared<Overlay>();
-    video_->root = eng::ColorLayer::create(kDim);
+    video_->root = dimmedRoot();
     eng::Layer* root = video_->root.get();
     addSprite(root, kImgVideo, kPanel);
     addSprite(root, kImgClose, kCloseControl);
@@ -259,7 +270,7 @@ void OverlayHost::buildVideo() {
 
 void OverlayHost::buildAd() {
     ad_ = std::make_shared<Overlay>();
-    ad_->root = eng::ColorLayer::create(kDim);
+    ad_->root = dimmedRoot();
     eng::Layer* root = ad_->root.get();
     addSprite(root, kImgAdCard, kPanel);
     // The close control appears, and answers, only once the card may be closed.
@@ -286,7 +297,7 @@ void OverlayHost::buildGate(const std::string& url) {
     eng::Random numbers(0x9e3779b97f4a7c15ull ^ ++gateQuestions_);
     gateAnswer_ = std::to_string(100 + numbers.next() % 900);
     gate_ = std::make_shared<Overlay>();
-    gate_->root = eng::ColorLayer::create(kDim);
+    gate_->root = dimmedRoot();
     eng::Layer* root = gate_->root.get();
     addSprite(root, kImgGate, eng::Vec2(kGateCard.midX(), kGateCard.midY()));
     for (int i = 0; i < kGateDigits; ++i) {
