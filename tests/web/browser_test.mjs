@@ -302,6 +302,53 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       t.diagnostic(`meal pixels ${whole} -> ${await page.evaluate(() => Module._pp_probe_meal())}; screens: ${seen.join(" > ")}`);
     });
 
+    await t.test("a tall phone and a landscape window: the page filled, the picture whole, the play control live", async () => {
+      for (const shape of [{ width: 360, height: 780 }, { width: 800, height: 450 }]) {
+        await page.setViewportSize(shape);
+        await page.goto(base);
+        const p = await until(`the menu at ${shape.width}x${shape.height}`,
+                              (q) => q.screen === "MainScreen" && !q.busy && q.targets.play?.shown, 60_000);
+        const box = await canvasBox();
+        assert.deepEqual([Math.round(box.width), Math.round(box.height)], [shape.width, shape.height]);
+        await afterFrames(30);
+        const picture = await page.screenshot({ path: path.join(shots, `menu-${shape.width}x${shape.height}.png`) });
+        // The 3:5 picture, as large as fits and centred; outside it the background goes on: no black.
+        const scale = Math.min(shape.width / 600, shape.height / 1000);
+        const area = { w: 600 * scale, h: 1000 * scale };
+        area.x = (shape.width - area.w) / 2;
+        area.y = (shape.height - area.h) / 2;
+        const counts = await page.evaluate(async ({ png, area, shape }) => {
+          const img = new Image();
+          img.src = "data:image/png;base64," + png;
+          await img.decode();
+          const c = document.createElement("canvas");
+          c.width = img.width;
+          c.height = img.height;
+          const g = c.getContext("2d");
+          g.drawImage(img, 0, 0);
+          const k = img.width / shape.width;  // device pixels per CSS pixel
+          const px = g.getImageData(0, 0, c.width, c.height).data;
+          let band = 0, black = 0;
+          for (let y = 0; y < c.height; y++) {
+            for (let x = 0; x < c.width; x++) {
+              const cx = x / k, cy = y / k;
+              if (cx >= area.x - 2 && cx < area.x + area.w + 2 && cy >= area.y - 2 && cy < area.y + area.h + 2) continue;
+              band++;
+              const i = (y * c.width + x) * 4;
+              if (px[i] < 8 && px[i + 1] < 8 && px[i + 2] < 8) black++;
+            }
+          }
+          return { band, black };
+        }, { png: picture.toString("base64"), area, shape });
+        assert.ok(counts.band > 1000, `no band at ${shape.width}x${shape.height}`);
+        assert.equal(counts.black, 0, `black pixels in the bands at ${shape.width}x${shape.height}`);
+        await tap(p.targets.play);
+        await until(`level selection at ${shape.width}x${shape.height}`, (q) => q.screen === "LevelScreen", 30_000);
+        await shot(`levels-${shape.width}x${shape.height}`);
+      }
+      await page.setViewportSize(viewport);
+    });
+
     assert.deepEqual(problems, [], "the page reported errors");
   } finally {
     await context.close();
