@@ -310,7 +310,7 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
                               (q) => q.screen === "MainScreen" && !q.busy && q.targets.play?.shown, 60_000);
         const box = await canvasBox();
         assert.deepEqual([Math.round(box.width), Math.round(box.height)], [shape.width, shape.height]);
-        await afterFrames(30);
+        await afterFrames(150);  // the menu takes touches 2 s after it shows
         const picture = await page.screenshot({ path: path.join(shots, `menu-${shape.width}x${shape.height}.png`) });
         // The 3:5 picture, as large as fits and centred; outside it the background goes on: no black.
         const scale = Math.min(shape.width / 600, shape.height / 1000);
