@@ -22,6 +22,7 @@ MirroredSurround* MirroredSurround::attachTo(Node* background, int columns, floa
     surround->setAnchorPoint(Vec2(0, 0));
     surround->setPosition(Vec2(0, 0));
     surround->setContentSize(sprite->getContentSize());
+    surround->setDrawsInBands(true);
     // Drawn before the background itself; the copies never overlap it.
     sprite->addChild(surround, -1);
     return surround;
@@ -29,7 +30,7 @@ MirroredSurround* MirroredSurround::attachTo(Node* background, int columns, floa
 
 void MirroredSurround::draw(Renderer& renderer, const AffineTransform& transform) const {
     const auto* sprite = dynamic_cast<const Sprite*>(getParent());
-    if (!sprite || !sprite->getTexture() || sprite->getOpacity() == 0) return;
+    if (!drawingBands() || !sprite || !sprite->getTexture() || sprite->getOpacity() == 0) return;
     const Size size = sprite->getContentSize();
     const Size frame = SceneManager::instance().getFrameSize();
     // One piece: the texture rows [v0, v1] (0 top) of the image, drawn into the local rectangle

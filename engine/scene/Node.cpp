@@ -311,12 +311,19 @@ void Node::unscheduleAllCallbacks() { SceneManager::instance().scheduler().unsch
 
 // ---- Drawing -------------------------------------------------------------------------------------
 
+namespace {
+bool gDrawingBands = false;
+}  // namespace
+
+bool Node::drawingBands() { return gDrawingBands; }
+void Node::setDrawingBands(bool on) { gDrawingBands = on; }
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) const {
     if (!visible_) return;
     const AffineTransform t = parentTransform * nodeToParentTransform();
     size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) children_[i]->visit(renderer, t);
-    draw(renderer, t);
+    if (!gDrawingBands || drawsInBands_) draw(renderer, t);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, t);
 }
 

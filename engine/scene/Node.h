@@ -150,6 +150,16 @@ public:
     // Draws this node's own content; `transform` maps its node space to the target.
     virtual void draw(Renderer& renderer, const AffineTransform& transform) const;
 
+    // The bands a ShowAll fit leaves beside the design: the scene manager draws them in a pass of
+    // their own, in which only nodes that draw in the bands draw (a background's continuation, a
+    // veil over the whole window); then the design, clipped to itself, so an item waiting outside it
+    // (a board off to the side, a panel about to slide in) never shows in a band.
+    void setDrawsInBands(bool on) { drawsInBands_ = on; }
+    bool drawsInBands() const { return drawsInBands_; }
+    // Whether the band pass is being drawn (set by the scene manager around it).
+    static bool drawingBands();
+    static void setDrawingBands(bool on);
+
     // Engine internals (scene manager and action manager bookkeeping).
     uint64_t additionOrder() const { return order_; }
 
@@ -178,6 +188,7 @@ private:
     uint8_t opacity_ = 255;
     Color3B color_;
     bool visible_ = true;
+    bool drawsInBands_ = false;
     int tag_ = kInvalidTag;
     std::string name_;
     int zOrder_ = 0;

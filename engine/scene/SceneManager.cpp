@@ -205,9 +205,23 @@ void SceneManager::stepFrame(const std::function<void()>& deliverInput) {
 
 void SceneManager::draw(Renderer& renderer) const {
     // The tree is drawn through the fit into frame pixels (the runner begins the frame at the frame's
-    // size), so the bands of ShowAll show what lies outside the design.
+    // size). With bands beside the design: first what draws in them, then the design clipped to
+    // itself; the host's overlays last and whole (their dim covers the bands too).
     const AffineTransform fit = designToFrame();
-    if (running_) running_->visit(renderer, fit);
+    const Size design = getWinSize();
+    const Rect shown = fit.apply(Rect(0, 0, design.width, design.height));
+    const bool bands = shown.minX() >= 0.5f || shown.minY() >= 0.5f || shown.maxX() <= frameSize_.width - 0.5f ||
+                       shown.maxY() <= frameSize_.height - 0.5f;
+    if (running_ && bands) {
+        Node::setDrawingBands(true);
+        running_->visit(renderer, fit);
+        Node::setDrawingBands(false);
+        renderer.pushScissor(shown);
+        running_->visit(renderer, fit);
+        renderer.popScissor();
+    } else if (running_) {
+        running_->visit(renderer, fit);
+    }
     if (hostLayer_) hostLayer_->visit(renderer, fit);
 }
 

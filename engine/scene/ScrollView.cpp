@@ -117,7 +117,7 @@ void ScrollView::update(float dt) {
 }
 
 void ScrollView::visit(Renderer& renderer, const AffineTransform& parentTransform) const {
-    if (!isVisible()) return;
+    if (!isVisible() || drawingBands()) return;  // clipped to its view, nothing of it is in a band
     const Size view = getViewSize();
     const AffineTransform t = parentTransform * nodeToParentTransform();
     renderer.pushScissor(t.apply(Rect(0, 0, view.width, view.height)));

@@ -31,6 +31,7 @@ eng::Sprite* makeDimLayer() {
     dim->setScale(kDimReach);
     dim->setColor(kDimColour);
     dim->setOpacity(kDimOpacity);
+    dim->setDrawsInBands(true);  // it dims the whole window, the bands beside the design too
     return dim;
 }
 
