@@ -1,16 +1,27 @@
 # Images: every SVG under assets/images/ (sub-folders included) is rendered by rsvg-convert into
-# ${PP_ASSET_DIR}/<name>.png. The folder is flat because the game names images without folders.
+# ${PP_RENDER_DIR}/<name>.png and recompressed losslessly by zopflipng (Debian's zopfli) into
+# ${PP_ASSET_DIR}/<name>.png: the same pixels in about three quarters of the bytes, which the browser
+# build downloads. The folder is flat because the game names images without folders.
 # One custom command per picture, so only changed sources render again.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(PP_ZOPFLIPNG zopflipng REQUIRED)
+# The plain renders, kept for the test that compares their pixels with the recompressed files.
+set(PP_RENDER_DIR ${CMAKE_BINARY_DIR}/png-render)
+file(MAKE_DIRECTORY ${PP_RENDER_DIR})
 file(GLOB_RECURSE PP_IMAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*.svg)
 
 set(PP_IMAGE_FILES)
 foreach(svg IN LISTS PP_IMAGE_SOURCES)
   get_filename_component(name ${svg} NAME_WLE)
   set(png ${PP_ASSET_DIR}/${name}.png)
+  set(render ${PP_RENDER_DIR}/${name}.png)
+  # Five iterations: nearly all of zopfli's gain at a third of its default time on large pictures.
+  # Without --lossy_* options zopflipng keeps every pixel, the colour of transparent ones included.
   add_custom_command(
     OUTPUT ${png}
-    COMMAND ${RSVG_CONVERT} --format=png --output=${png} ${svg}
+    BYPRODUCTS ${render}
+    COMMAND ${RSVG_CONVERT} --format=png --output=${render} ${svg}
+    COMMAND ${PP_ZOPFLIPNG} -y --iterations=5 ${render} ${png} > /dev/null
     DEPENDS ${svg}
     COMMENT "Rendering ${name}.png"
     VERBATIM)

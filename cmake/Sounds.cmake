@@ -29,11 +29,16 @@ foreach(_name IN LISTS _pp_sounds)
   string(REGEX REPLACE "\\.mp3$" ".wav" _wav "${_name}")
   set(_wav ${_pp_wav_dir}/${_wav})
   set(_mp3 ${PP_ASSET_DIR}/${_name})
-  # The music gets a higher bit rate; effects are small.
+  # Bit rates by use (all mono): the music, tonal and heard all the time, 80 kbit/s; the chimes, whose
+  # brightness is their point, 64; the rest (taps, drops, the frying, rub and pouring noises) 56, the
+  # lowest rate at which lame still writes the header recording its delay and padding: below it a loop
+  # would no longer meet itself and every effect would start late by the encoder's delay.
   if(_name STREQUAL "background.mp3")
-    set(_kbps 128)
+    set(_kbps 80)
+  elseif(_name MATCHES "^(Sparkle[0-9]+|nextClick)\\.mp3$")
+    set(_kbps 64)
   else()
-    set(_kbps 112)
+    set(_kbps 56)
   endif()
   add_custom_command(
     OUTPUT ${_mp3}

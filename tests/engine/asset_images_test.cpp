@@ -1,10 +1,14 @@
 // The built images: every picture the game names is listed in the manifest, has an SVG source,
-// is built into the asset folder and decodes; pictures that replace or overlay each other agree in
-// size, so swapping one for the other moves nothing on screen; and every picture fades out inside its
-// own box, so no faint rectangle shows where a shadow or a glow was cut off at the image's edge.
+// is built into the asset folder and decodes; the recompressed files hold exactly the pixels of the
+// plain renders; pictures that replace or overlay each other agree in size, so swapping one for the
+// other moves nothing on screen; and every picture fades out inside its own box, so no faint rectangle
+// shows where a shadow or a glow was cut off at the image's edge.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,6 +103,63 @@ TEST(AssetImages, EveryManifestImageIsBuiltAndDecodes) {
         Size s = decodeBuilt(name, reason);
         EXPECT_TRUE(s.width > 0 && s.height > 0) << name << ": " << reason;
     }
+}
+
+// A PNG decoded as stored (straight alpha, no premultiplying), so that even the colour hidden under a
+// fully transparent pixel takes part in a comparison.
+struct Straight {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    std::string error;
+};
+
+Straight decodeStraight(const fs::path& file) {
+    Straight out;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        out.error = "missing or empty";
+        return out;
+    }
+    int channels = 0;
+    unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out.width,
+                                                &out.height, &channels, 4);
+    if (data == nullptr) {
+        out.error = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "does not decode";
+        return out;
+    }
+    out.rgba.assign(data, data + static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    stbi_image_free(data);
+    return out;
+}
+
+TEST(AssetImages, RecompressedImagesKeepEveryPixelOfTheRender) {
+    // The build renders each picture, then recompresses it losslessly; the game gets the second.
+    const fs::path renders = fs::path(PP_BINARY_DIR) / "png-render";
+    ASSERT_TRUE(fs::is_directory(renders)) << renders << " is missing";
+    int compared = 0;
+    uintmax_t renderBytes = 0, builtBytes = 0;
+    for (const auto& entry : fs::directory_iterator(renders)) {
+        if (entry.path().extension() != ".png") continue;
+        const fs::path builtFile = fs::path(PP_ASSET_DIR) / entry.path().filename();
+        const std::string name = entry.path().filename().string();
+        const Straight render = decodeStraight(entry.path());
+        const Straight built = decodeStraight(builtFile);
+        ASSERT_TRUE(render.error.empty()) << "render of " << name << ": " << render.error;
+        ASSERT_TRUE(built.error.empty()) << "built " << name << ": " << built.error;
+        ASSERT_EQ(built.width, render.width) << name;
+        ASSERT_EQ(built.height, render.height) << name;
+        size_t differing = 0;
+        for (size_t i = 0; i < render.rgba.size(); i += 4)
+            if (std::memcmp(&render.rgba[i], &built.rgba[i], 4) != 0) ++differing;
+        EXPECT_EQ(differing, 0u) << name << ": pixels differ from the render";
+        renderBytes += fs::file_size(entry.path());
+        builtBytes += fs::file_size(builtFile);
+        ++compared;
+    }
+    EXPECT_GE(compared, static_cast<int>(manifestLines().size())) << "fewer renders than listed images";
+    // Recompressing must pay for itself: the point of it is a lighter download.
+    EXPECT_LT(builtBytes, renderBytes) << "the recompressed images are no smaller than the renders";
 }
 
 TEST(AssetImages, SourcesAndManifestAgree) {

@@ -9,6 +9,8 @@ add_executable(png_compare ${PP_PROGRAMS}/png_compare.cpp)
 target_include_directories(png_compare PRIVATE ${STB_INCLUDE_DIR})
 
 if(TARGET engine_tests)
+  # The image checks decode PNG files as stored, with the engine's own decoder.
+  target_include_directories(engine_tests PRIVATE ${STB_INCLUDE_DIR})
   add_dependencies(engine_tests platform_demo)
   target_compile_definitions(engine_tests PRIVATE PP_PLATFORM_DEMO="$<TARGET_FILE:platform_demo>")
   target_sources(engine_tests PRIVATE ${PP_PROGRAMS}/DemoApp.cpp)
