@@ -10,6 +10,10 @@
 #ifndef PP_DEFAULT_ASSET_DIR
 #define PP_DEFAULT_ASSET_DIR "assets"
 #endif
+// The installed asset folder relative to the installed program's folder (set by cmake/Install.cmake).
+#ifndef PP_INSTALLED_ASSET_DIR
+#define PP_INSTALLED_ASSET_DIR "../share/pan-and-plate"
+#endif
 
 namespace eng {
 
@@ -29,6 +33,21 @@ std::vector<std::string>& searchPath() {
     return folders;
 }
 
+// True when folder is inside the build folder (or is it). Without a build folder compiled in (the
+// browser build, whose assets sit in its own file system), the build's asset folder is always wanted.
+bool insideBuildFolder(const std::string& folder) {
+#ifdef PP_BUILD_DIR
+    std::string build = PP_BUILD_DIR;
+    // /proc/self/exe names the real path; the build folder may have been given through a link.
+    if (char real[PATH_MAX]; realpath(build.c_str(), real) != nullptr) build = real;
+    while (build.size() > 1 && build.back() == '/') build.pop_back();
+    return folder == build || folder.compare(0, build.size() + 1, build + "/") == 0;
+#else
+    (void)folder;
+    return true;
+#endif
+}
+
 bool isFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return f.good();
@@ -36,15 +55,20 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> defaultAssetSearchPath() {
+std::vector<std::string> assetSearchPathFor(const std::string& envFolder, const std::string& exeFolder) {
     std::vector<std::string> folders;
-    if (const char* env = std::getenv("PAN_AND_PLATE_ASSETS"); env != nullptr && *env != '\0') {
-        folders.emplace_back(env);
+    if (!envFolder.empty()) folders.push_back(envFolder);
+    if (!exeFolder.empty()) {
+        folders.push_back(exeFolder + "/assets");
+        folders.push_back(exeFolder + "/" PP_INSTALLED_ASSET_DIR);
     }
-    const std::string exe = executableFolder();
-    if (!exe.empty()) folders.push_back(exe + "/assets");
-    folders.emplace_back(PP_DEFAULT_ASSET_DIR);
+    if (exeFolder.empty() || insideBuildFolder(exeFolder)) folders.emplace_back(PP_DEFAULT_ASSET_DIR);
     return folders;
+}
+
+std::vector<std::string> defaultAssetSearchPath() {
+    const char* env = std::getenv("PAN_AND_PLATE_ASSETS");
+    return assetSearchPathFor(env != nullptr ? env : "", executableFolder());
 }
 
 void setAssetSearchPath(std::vector<std::string> folders) { searchPath() = std::move(folders); }

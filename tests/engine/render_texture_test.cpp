@@ -121,6 +121,30 @@ TEST(RenderTexture, DefaultSearchPathStartsWithTheEnvironmentFolder) {
     EXPECT_NE(folders[1].find("/assets"), std::string::npos);
 }
 
+TEST(RenderTexture, SearchPathFollowsWhereTheProgramLies) {
+    // The build's asset folder is the one entry an unknown executable gets.
+    const std::vector<std::string> unknown = assetSearchPathFor("", "");
+    ASSERT_EQ(unknown.size(), 1u);
+    const std::string buildAssets = unknown[0];
+    const std::string inBuild = std::string(PP_BINARY_DIR) + "/tests";
+    struct Case {
+        const char* what;
+        std::string env, exe;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"installed: beside the program, then share/ relative to it; never the build folder", "", "/opt/pp/bin",
+         {"/opt/pp/bin/assets", "/opt/pp/bin/../share/pan-and-plate"}},
+        {"the environment's folder first", "/from/env", "/opt/pp/bin",
+         {"/from/env", "/opt/pp/bin/assets", "/opt/pp/bin/../share/pan-and-plate"}},
+        {"a folder merely named like the build folder is not in it", "", std::string(PP_BINARY_DIR) + "-copy/bin",
+         {std::string(PP_BINARY_DIR) + "-copy/bin/assets", std::string(PP_BINARY_DIR) + "-copy/bin/../share/pan-and-plate"}},
+        {"run from the build folder: the build's assets last", "", inBuild,
+         {inBuild + "/assets", inBuild + "/../share/pan-and-plate", buildAssets}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(assetSearchPathFor(c.env, c.exe), c.expected) << c.what;
+}
+
 TEST(RenderTexture, SpriteTakesTheImageSizeAndKeepsPlacementWhenTheImageChanges) {
     AssetScope scope;
     scope.folder.writeSolidPng("small.png", 10, 20, {255, 0, 0, 255});

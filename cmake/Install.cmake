@@ -1,0 +1,115 @@
+# Installing the desktop game the way a desktop expects (`cmake --install`, and the package of
+# cmake/Package.cmake), under the usual paths below the prefix:
+#   bin/pan-and-plate                                    the program
+#   share/pan-and-plate/                                 the built assets
+#   share/applications/<id>.desktop                      the menu entry
+#   share/icons/hicolor/<N>x<N>/apps/<id>.png, scalable/ the icon, rendered from the game's art
+#   share/metainfo/<id>.metainfo.xml                     AppStream metadata for software centres
+# The program finds its assets relative to its own executable (bin/../share/pan-and-plate), so an
+# installation moved as a whole keeps working; a program run from the build folder keeps using the
+# build's assets.
+include(GNUInstallDirs)
+
+# The application's reverse-DNS id: the desktop entry, the icon and the AppStream file are named after it.
+set(PP_APP_ID org.panandplate.pan_and_plate)
+set(PP_PROGRAM pan-and-plate)
+set(PP_VERSION 1.0.0)
+set(PP_RELEASE_DATE 2026-12-24)
+# Screenshots are listed in the AppStream metadata only when the build is told where they will be
+# published: no address is made up. `ninja metainfo_screenshots` renders the pictures to upload there.
+set(PP_SCREENSHOT_BASE_URL "" CACHE STRING
+    "https address of the folder the AppStream screenshots are published in (none: no screenshots listed)")
+
+# ---- Where the program looks for its assets ---------------------------------------------------------
+set(PP_INSTALL_ASSET_SUBDIR ${CMAKE_INSTALL_DATADIR}/pan-and-plate)
+# Relative to the program's folder, so that the prefix may change at install time or afterwards.
+file(RELATIVE_PATH pp_assets_from_bin /pp/${CMAKE_INSTALL_BINDIR} /pp/${PP_INSTALL_ASSET_SUBDIR})
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/engine/base/Assets.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             PP_INSTALLED_ASSET_DIR="${pp_assets_from_bin}" PP_BUILD_DIR="${CMAKE_BINARY_DIR}")
+
+# ---- The program and its assets ---------------------------------------------------------------------
+install(TARGETS pan-and-plate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PP_ASSET_DIR}/ DESTINATION ${PP_INSTALL_ASSET_SUBDIR}
+        FILES_MATCHING PATTERN "*.png" PATTERN "*.mp3" PATTERN "*.plist" PATTERN "*.txt")
+
+# ---- Menu entry and AppStream metadata --------------------------------------------------------------
+set(PP_DESKTOP_FILE ${CMAKE_BINARY_DIR}/desktop/${PP_APP_ID}.desktop)
+set(PP_METAINFO_FILE ${CMAKE_BINARY_DIR}/desktop/${PP_APP_ID}.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/apps/desktop/pan-and-plate.desktop.in ${PP_DESKTOP_FILE} @ONLY)
+
+# The screenshots: the menu, the frying station and the eating table, at the game's portrait shape.
+set(pp_screenshots "menu|--start 1|The main menu" "frying|--start 6 --level 1|Frying an egg on the stove"
+    "table|--start 3 --level 1 --liquid 2 --fill 80|The meal on the table")
+function(pp_metainfo out base)
+  set(PP_METAINFO_SCREENSHOTS "")
+  if(base)
+    string(APPEND PP_METAINFO_SCREENSHOTS "  <screenshots>\n")
+    set(kind " type=\"default\"")
+    foreach(s IN LISTS pp_screenshots)
+      string(REPLACE "|" ";" s "${s}")
+      list(GET s 0 name)
+      list(GET s 2 caption)
+      string(APPEND PP_METAINFO_SCREENSHOTS "    <screenshot${kind}>\n      <caption>${caption}</caption>\n"
+             "      <image type=\"source\" width=\"600\" height=\"1000\">${base}/${name}.png</image>\n"
+             "    </screenshot>\n")
+      set(kind "")
+    endforeach()
+    string(APPEND PP_METAINFO_SCREENSHOTS "  </screenshots>\n")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/apps/desktop/metainfo.xml.in ${out} @ONLY)
+endfunction()
+if(PP_SCREENSHOT_BASE_URL AND NOT PP_SCREENSHOT_BASE_URL MATCHES "^https://[^ <>&\"]+$")
+  message(FATAL_ERROR "PP_SCREENSHOT_BASE_URL must be an https address (got '${PP_SCREENSHOT_BASE_URL}')")
+endif()
+string(REGEX REPLACE "/+$" "" pp_shot_base "${PP_SCREENSHOT_BASE_URL}")
+pp_metainfo(${PP_METAINFO_FILE} "${pp_shot_base}")
+# The form with screenshots, validated by the tests even when this build lists none.
+set(PP_METAINFO_SHOTS_SAMPLE ${CMAKE_BINARY_DIR}/desktop/with-screenshots/${PP_APP_ID}.metainfo.xml)
+pp_metainfo(${PP_METAINFO_SHOTS_SAMPLE} "https://screenshots.invalid/pan-and-plate")
+
+set(pp_shot_dir ${CMAKE_BINARY_DIR}/metainfo-screenshots)
+set(pp_shot_commands)
+foreach(s IN LISTS pp_screenshots)
+  string(REPLACE "|" ";" s "${s}")
+  list(GET s 0 name)
+  list(GET s 1 options)
+  separate_arguments(options UNIX_COMMAND "${options}")
+  list(APPEND pp_shot_commands COMMAND $<TARGET_FILE:pan-and-plate> --headless --window 600x1000 --data
+       ${pp_shot_dir}/data ${options} --seconds 14 --ads grant --screenshot ${pp_shot_dir}/${name}.png)
+endforeach()
+add_custom_target(metainfo_screenshots ${pp_shot_commands}
+                  COMMENT "Rendering the AppStream screenshots into ${pp_shot_dir}" VERBATIM)
+add_dependencies(metainfo_screenshots pan-and-plate)
+
+install(FILES ${PP_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PP_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# ---- Icons: the pot of the loading screen, rendered at the hicolor theme's usual sizes -------------
+set(PP_ICON_SOURCE ${CMAKE_SOURCE_DIR}/assets/images/Loading_2.svg)
+set(PP_ICON_SIZES 16 24 32 48 64 128 256 512)
+set(pp_icon_files)
+foreach(n IN LISTS PP_ICON_SIZES)
+  set(png ${CMAKE_BINARY_DIR}/icons/${n}x${n}/${PP_APP_ID}.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${n}x${n}
+    COMMAND ${RSVG_CONVERT} --format=png --width=${n} --height=${n} --keep-aspect-ratio --output=${png}
+            ${PP_ICON_SOURCE}
+    DEPENDS ${PP_ICON_SOURCE}
+    COMMENT "Icon ${n}x${n}"
+    VERBATIM)
+  list(APPEND pp_icon_files ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${n}x${n}/apps)
+endforeach()
+add_custom_target(desktop_icons ALL DEPENDS ${pp_icon_files})
+install(FILES ${PP_ICON_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${PP_APP_ID}.svg)
+
+# ---- Checks with the desktop's own validators (skipped where a validator is not installed) ----------
+set(pp_validate ${CMAKE_SOURCE_DIR}/tests/package/validate.sh)
+add_test(NAME install_desktop_entry_valid COMMAND sh ${pp_validate} desktop-file-validate ${PP_DESKTOP_FILE})
+add_test(NAME install_metainfo_valid COMMAND sh ${pp_validate} appstreamcli ${PP_METAINFO_FILE})
+add_test(NAME install_metainfo_with_screenshots_valid
+         COMMAND sh ${pp_validate} appstreamcli ${PP_METAINFO_SHOTS_SAMPLE})
+set_tests_properties(install_desktop_entry_valid install_metainfo_valid install_metainfo_with_screenshots_valid
+                     PROPERTIES SKIP_RETURN_CODE 77 LABELS "install")
