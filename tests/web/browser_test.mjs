@@ -2,7 +2,11 @@
 // page loads, the splash screen and the menu show, the sound switch and the back key work, a hidden
 // page is the game's background, a level unlocked by its video stays unlocked after a reload (and
 // after a second tab of the game, opened before the unlock, writes its settings back), and
-// level 1 is played with touches to the eating table, where a bite changes the picture.
+// level 1 is played with touches to the eating table, where a bite changes the picture. The page
+// installs as an app: Chromium reads its manifest without errors and finds it installable, its service
+// worker keeps every file of the site, and offline a reload still reaches the menu and plays level 1
+// through frying; a new build's worker replaces the old cache. The page asks for nothing but the
+// site's own files.
 //
 // Touches are real browser input (Chrome DevTools touch events on the canvas). The test's own taps
 // aim at controls the page reports (pp_probe); for the stations, the game's autoplay bot chooses
@@ -35,11 +39,13 @@ function findOnPath(names) {
   return null;
 }
 
-// A static server for the site folder on 127.0.0.1; counts the bytes it sends.
+// A static server for the site folder on 127.0.0.1; counts the bytes it sends. `overrides` maps an
+// address path to the body served instead of the file (a new build's service worker).
 function serve(folder) {
   const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                  ".data": "application/octet-stream" };
-  const served = { bytes: 0 };
+                  ".data": "application/octet-stream", ".png": "image/png",
+                  ".webmanifest": "application/manifest+json" };
+  const served = { bytes: 0, overrides: {}, paths: [] };
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
     const file = path.join(folder, name === "/" ? "index.html" : name);
@@ -47,8 +53,9 @@ function serve(folder) {
       res.writeHead(404).end();
       return;
     }
-    const body = fs.readFileSync(file);
+    const body = served.overrides[name] || fs.readFileSync(file);
     served.bytes += body.length;
+    served.paths.push(name);
     res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
                          "Cache-Control": "no-store" });
     res.end(body);
@@ -80,6 +87,10 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
     if (/^(autoplay|web):/.test(m.text())) botLines.push(m.text());
   });
   const cdp = await context.newCDPSession(page);
+  // Every address the page and its worker ask for; only the site's own may appear.
+  const requested = new Set();
+  context.on("request", (r) => requested.add(r.url()));
+  const siteFiles = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile()).sort();
 
   const probe = async () => JSON.parse(await page.evaluate(() => (window.Module && Module.ppProbe ? Module.ppProbe() : "{}")));
   // Waits until `cond(probe)` holds; fails naming `what` after `limitMs`.
@@ -107,6 +118,38 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
   const gain = () => page.evaluate(() => Module.ppAudio && Module.ppAudio.musicGain.gain.value);
   const stored = () => page.evaluate(() => Module.ppSyncs);
   const audioState = () => page.evaluate(() => Module.ppAudio.ctx.state);
+  // Plays the bot's touches and back keys (?bot=1) through the browser until `cond` holds; `seen`
+  // collects the screens passed. Fingers stay down from one call to the next (cleared on a reload).
+  const active = new Map();  // relayed finger id -> point
+  const relayUntil = async (what, cond, limitMs, seen = []) => {
+    const box = await canvasBox();
+    const end = Date.now() + limitMs;
+    while (Date.now() < end) {
+      const events = await page.evaluate(() => Module.ppRelayed());
+      for (const e of events) {
+        if (e.kind === "back") {
+          await page.keyboard.press("Escape");
+          continue;
+        }
+        const point = { x: box.x + e.x, y: box.y + e.y, id: e.id };
+        const type = { down: "touchStart", move: "touchMove", up: "touchEnd", cancel: "touchCancel" }[e.kind];
+        if (e.kind === "down" || e.kind === "move") active.set(e.id, point);
+        else active.delete(e.id);
+        // Ends carry no points; a finger lifted while others stay is a move of those that stay.
+        const rest = [...active.values()];
+        if (type === "touchEnd" || type === "touchCancel")
+          await cdp.send("Input.dispatchTouchEvent", rest.length ? { type: "touchMove", touchPoints: rest } : { type, touchPoints: [] });
+        else await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: rest });
+      }
+      const p = await probe();
+      if (p.screen && seen[seen.length - 1] !== p.screen) seen.push(p.screen);
+      assert.ok(p.bot !== "over" || p.botStatus === 0, `the bot gave up on ${p.screen}: ${botLines.join(" / ")}`);
+      if (await cond(p)) return p;
+      if (!events.length) await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+    }
+    assert.fail(`touches did not get to ${what} within ${limitMs / 1000} s; screens: ${seen.join(" > ")}`);
+  };
+
 
   try {
     await t.test("the page loads and draws its first frame", async () => {
@@ -130,6 +173,34 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       assert.equal(css[0], "none");
       assert.equal(css[1], "none");
       assert.match(css[2], /user-scalable=no/);
+    });
+
+    await t.test("the page installs as an app: its manifest read without errors, every file kept by its worker", async () => {
+      // The worker takes the page over once it has kept the whole site.
+      await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null,
+                                 { timeout: 60_000 });
+      const kept = await page.evaluate(async () => {
+        const keys = await caches.keys();
+        const cache = await caches.open(keys[0]);
+        return { keys, paths: (await cache.keys()).map((r) => new URL(r.url).pathname) };
+      });
+      assert.equal(kept.keys.length, 1, `caches: ${kept.keys}`);
+      assert.match(kept.keys[0], /^pan-and-plate-[0-9a-f]{16}$/);
+      assert.deepEqual(kept.paths.sort(), ["/", ...siteFiles.filter((f) => f !== "sw.js").map((f) => `/${f}`)].sort());
+      // What DevTools' application panel shows: the manifest as Chromium parsed it, and what keeps
+      // the page from being installed (nothing).
+      const manifest = await cdp.send("Page.getAppManifest");
+      assert.deepEqual(manifest.errors, [], `manifest errors: ${JSON.stringify(manifest.errors)}`);
+      assert.match(manifest.url, /\/manifest\.webmanifest$/);
+      const data = JSON.parse(manifest.data);
+      assert.equal(data.name, "Pan & Plate");
+      assert.equal(data.display, "standalone");
+      assert.equal(data.orientation, "portrait");
+      assert.match(data.theme_color, /^#[0-9a-f]{6}$/i);
+      assert.deepEqual(data.icons.map((i) => i.sizes), ["192x192", "512x512"]);
+      for (const icon of data.icons) assert.ok(siteFiles.includes(icon.src), `no icon file ${icon.src}`);
+      const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+      assert.deepEqual(installabilityErrors, [], `not installable: ${JSON.stringify(installabilityErrors)}`);
     });
 
     await t.test("the splash screen, then the menu", async () => {
@@ -252,39 +323,9 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
     });
 
     await t.test("touches play level 1 to the eating table, where a bite changes the canvas", async () => {
-      const active = new Map();  // relayed finger id -> point
       const box = await canvasBox();
       const seen = [];
-      // Plays the bot's touches and back keys through the browser until `cond` holds.
-      const relayUntil = async (what, cond, limitMs) => {
-        const end = Date.now() + limitMs;
-        while (Date.now() < end) {
-          const events = await page.evaluate(() => Module.ppRelayed());
-          for (const e of events) {
-            if (e.kind === "back") {
-              await page.keyboard.press("Escape");
-              continue;
-            }
-            const point = { x: box.x + e.x, y: box.y + e.y, id: e.id };
-            const type = { down: "touchStart", move: "touchMove", up: "touchEnd", cancel: "touchCancel" }[e.kind];
-            if (e.kind === "down" || e.kind === "move") active.set(e.id, point);
-            else active.delete(e.id);
-            // Ends carry no points; a finger lifted while others stay is a move of those that stay.
-            const rest = [...active.values()];
-            if (type === "touchEnd" || type === "touchCancel")
-              await cdp.send("Input.dispatchTouchEvent", rest.length ? { type: "touchMove", touchPoints: rest } : { type, touchPoints: [] });
-            else await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: rest });
-          }
-          const p = await probe();
-          if (p.screen && seen[seen.length - 1] !== p.screen) seen.push(p.screen);
-          assert.ok(p.bot !== "over" || p.botStatus === 0, `the bot gave up on ${p.screen}: ${botLines.join(" / ")}`);
-          if (await cond(p)) return p;
-          if (!events.length) await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-        }
-        assert.fail(`touches did not get to ${what} within ${limitMs / 1000} s; screens: ${seen.join(" > ")}`);
-      };
-
-      await relayUntil("the meal served at the eating table", (p) => p.screen === "EatingView" && p.eating, 400_000);
+      await relayUntil("the meal served at the eating table", (p) => p.screen === "EatingView" && p.eating, 400_000, seen);
       const stations = seen.filter((s) => s.endsWith("View"));
       assert.deepEqual(stations, ["FryRecipeView", "TosterView", "ColdDrinkView", "EatingView"]);
       await until("the meal to settle", (p) => p.eating, 5_000);
@@ -294,13 +335,63 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       assert.ok(whole > 0, "the meal has no pixels");
       const before = await page.screenshot({ path: path.join(shots, "table-before-bite.png"), clip });
       await shot("table");
-      await relayUntil("a bite", async () => (await page.evaluate(() => Module._pp_probe_meal())) < whole, 30_000);
+      await relayUntil("a bite", async () => (await page.evaluate(() => Module._pp_probe_meal())) < whole, 30_000, seen);
       await afterFrames(20);
       const after = await page.screenshot({ path: path.join(shots, "table-after-bite.png"), clip });
       assert.notDeepEqual(after, before, "the plate looks the same after a bite");
       await shot("table-bitten");
       t.diagnostic(`meal pixels ${whole} -> ${await page.evaluate(() => Module._pp_probe_meal())}; screens: ${seen.join(" > ")}`);
     });
+
+    await t.test("offline, a reload reaches the menu and plays level 1 through frying", async () => {
+      const asked = served.paths.length;
+      await context.setOffline(true);
+      try {
+        active.clear();
+        await page.goto(`${base}?bot=1&seed=7`);
+        await until("the game offline", (q) => q.frames > 0, 60_000);
+        const seen = [];
+        await relayUntil("the main menu", (q) => q.screen === "MainScreen", 60_000, seen);
+        await shot("offline-menu");
+        await relayUntil("the toaster, after frying", (q) => q.screen === "TosterView", 300_000, seen);
+        assert.ok(seen.includes("FryRecipeView"), `screens: ${seen.join(" > ")}`);
+        await shot("offline-toaster");
+        t.diagnostic(`offline screens: ${seen.join(" > ")}`);
+      } finally {
+        await context.setOffline(false);
+      }
+      // Only the browser's own check for a newer worker, which goes out on every navigation and which
+      // the page's offline mode does not cover, may have reached the server.
+      const offlineAsks = served.paths.slice(asked).filter((f) => f !== "/sw.js");
+      assert.deepEqual(offlineAsks, [], "the page fetched files from the server while offline");
+    });
+
+    await t.test("a new build's worker replaces the cache cleanly", async () => {
+      const old = (await page.evaluate(() => caches.keys()))[0];
+      const sw = fs.readFileSync(path.join(site, "sw.js"), "utf8");
+      const next = sw.replace(/const VERSION = "[0-9a-f]+";/, 'const VERSION = "0123456789abcdef";');
+      assert.notEqual(next, sw, "sw.js carries no version");
+      served.overrides["/sw.js"] = Buffer.from(next);
+      await page.goto(base);
+      await until("the game", (q) => q.frames > 0, 60_000);
+      // The browser looks for a new worker on navigation; it installs, takes over and drops the old cache.
+      const end = Date.now() + 60_000;
+      let keys = [];
+      while (Date.now() < end) {
+        keys = await page.evaluate(() => caches.keys());
+        if (keys.length === 1 && keys[0] === "pan-and-plate-0123456789abcdef") break;
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+      }
+      assert.deepEqual(keys, ["pan-and-plate-0123456789abcdef"], `the old cache ${old} was not replaced`);
+      const files = await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length);
+      assert.equal(files, siteFiles.length, "the new cache does not hold every file");
+    });
+
+    const foreign = [...requested].filter((u) => !u.startsWith(new URL(base).origin + "/") && !/^(data|blob):/.test(u));
+    assert.deepEqual(foreign, [], "the page asked for addresses outside the site");
+    const unknown = [...requested].map((u) => new URL(u)).filter((u) => u.protocol.startsWith("http"))
+      .map((u) => u.pathname.slice(1)).filter((f) => f !== "" && !siteFiles.includes(f));
+    assert.deepEqual([...new Set(unknown)], [], "the page asked for files the site does not have");
 
     await t.test("a tall phone and a landscape window: the page filled, the picture whole, the play control live", async () => {
       for (const shape of [{ width: 360, height: 780 }, { width: 800, height: 450 }]) {

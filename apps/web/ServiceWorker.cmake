@@ -1,0 +1,20 @@
+# cmake -DSITE=<folder> -DTEMPLATE=<sw.js.in> -P ServiceWorker.cmake: writes SITE/sw.js, listing every
+# file of the site (and the site's root address) with a version that is a digest of all their names
+# and contents, so that any change to any file makes a new worker and a new cache.
+file(GLOB files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(listing "")
+set(names "\"./\"")
+foreach(f IN LISTS files)
+  if(IS_DIRECTORY ${SITE}/${f})
+    continue()
+  endif()
+  file(SHA256 ${SITE}/${f} digest)
+  string(APPEND listing "${f} ${digest}\n")
+  string(APPEND names ", \"${f}\"")
+endforeach()
+string(SHA256 version "${listing}")
+string(SUBSTRING ${version} 0 16 PP_SITE_VERSION)
+set(PP_SITE_FILES "${names}")
+configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)
