@@ -84,8 +84,8 @@ add_dependencies(metainfo_screenshots pan-and-plate)
 install(FILES ${PP_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PP_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# ---- Icons: the pot of the loading screen, rendered at the hicolor theme's usual sizes -------------
-set(PP_ICON_SOURCE ${CMAKE_SOURCE_DIR}/assets/images/Loading_2.svg)
+# ---- Icons: the game's icon (a fried egg in its pan, the window's too), at the hicolor sizes ----
+set(PP_ICON_SOURCE ${CMAKE_SOURCE_DIR}/assets/images/app/AppIcon.svg)
 set(PP_ICON_SIZES 16 24 32 48 64 128 256 512)
 set(pp_icon_files)
 foreach(n IN LISTS PP_ICON_SIZES)
