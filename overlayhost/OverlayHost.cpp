@@ -16,8 +16,7 @@
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Sprite.h"
-#include "game/shell/BridgeClass.h"
-#include "game/shell/GameState.h"
+#include "game/shell/HostProtocol.h"
 
 namespace host {
 

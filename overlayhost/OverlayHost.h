@@ -108,7 +108,7 @@ private:
     std::shared_ptr<Overlay> video_, ad_, gate_;
 };
 
-// Installs a overlay host: a FunctionHostRegistry with the four methods under AppActivityClassName
+// Installs an overlay host: a FunctionHostRegistry with the four methods under AppActivityClassName
 // becomes the engine's host method registry. Returns the host (valid until the next install).
 OverlayHost& installOverlayHost(OverlayHost::Options options);
 // The installed host, or null.

@@ -3,6 +3,8 @@
 // no effect (and checkVideoLoaded() is false); the class reference is released after every call.
 #pragma once
 
+#include "game/shell/HostProtocol.h"
+
 namespace game {
 
 class BridgeClass {
@@ -17,14 +19,5 @@ public:
     // (the host's value is above 0.5; 0.5 itself is not).
     static bool checkVideoLoaded();
 };
-
-// The host's method names and signatures.
-inline constexpr const char* kHostOpenUrl = "openURL";
-inline constexpr const char* kHostOpenUrlSig = "(Ljava/lang/String;)V";
-inline constexpr const char* kHostFullScreenAd = "ShowFullScreenAd";
-inline constexpr const char* kHostRewardedVideo = "ShowRewardedVideo";
-inline constexpr const char* kHostVoidSig = "()V";
-inline constexpr const char* kHostAdScaleRatio = "getAdScaleRatio";
-inline constexpr const char* kHostFloatSig = "()F";
 
 }  // namespace game
