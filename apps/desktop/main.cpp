@@ -13,6 +13,7 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Hints.h"
+#include "game/shell/Product.h"
 #include "overlayhost/OverlayHost.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct GameOptions {
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::setAppIdentity(game::kProduct);
     GameOptions options;
     std::unique_ptr<game::Autoplay> bot = game::createAutoplay();
 

@@ -33,6 +33,7 @@
 #include "bot/Autoplay.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Product.h"
 #include "game/shell/ScreenFrame.h"
 #include "game/stations/EatingView.h"
 #include "overlayhost/OverlayHost.h"
@@ -177,6 +178,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pp_probe() {
 }
 
 int main() {
+    eng::setAppIdentity(game::kProduct);
     host::AdMode ads = host::AdMode::Video;
     const std::string adText = query("ads");
     if (!adText.empty() && !host::parseAdMode(adText, ads)) eng::log("web: ?ads=%s is not video, all or grant", adText.c_str());

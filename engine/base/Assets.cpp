@@ -7,13 +7,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/base/AppIdentity.h"
+
 #ifndef PP_DEFAULT_ASSET_DIR
 #define PP_DEFAULT_ASSET_DIR "assets"
 #endif
-// The installed asset folder relative to the installed program's folder (set by cmake/Install.cmake).
-#ifndef PP_INSTALLED_ASSET_DIR
-#define PP_INSTALLED_ASSET_DIR "../share/pan-and-plate"
-#endif
+// The installed asset folder relative to the installed program's folder (set by cmake/Install.cmake;
+// without it, ../share/NAME with the program's name).
 
 namespace eng {
 
@@ -60,14 +60,18 @@ std::vector<std::string> assetSearchPathFor(const std::string& envFolder, const 
     if (!envFolder.empty()) folders.push_back(envFolder);
     if (!exeFolder.empty()) {
         folders.push_back(exeFolder + "/assets");
+#ifdef PP_INSTALLED_ASSET_DIR
         folders.push_back(exeFolder + "/" PP_INSTALLED_ASSET_DIR);
+#else
+        folders.push_back(exeFolder + "/../share/" + appIdentity().name);
+#endif
     }
     if (exeFolder.empty() || insideBuildFolder(exeFolder)) folders.emplace_back(PP_DEFAULT_ASSET_DIR);
     return folders;
 }
 
 std::vector<std::string> defaultAssetSearchPath() {
-    const char* env = std::getenv("PAN_AND_PLATE_ASSETS");
+    const char* env = appEnv("ASSETS");
     return assetSearchPathFor(env != nullptr ? env : "", executableFolder());
 }
 

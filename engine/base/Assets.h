@@ -8,14 +8,14 @@
 
 namespace eng {
 
-// The asset folders, searched in order. Default (defaultAssetSearchPath): $PAN_AND_PLATE_ASSETS, the
-// "assets" folder next to the executable, the installed asset folder found relative to the executable
-// (bin/../share/pan-and-plate, so a moved installation still finds its files), then the build's asset
+// The asset folders, searched in order. Default (defaultAssetSearchPath): $PREFIX_ASSETS (with the
+// program's identity, AppIdentity.h), the "assets" folder next to the executable, the installed asset
+// folder found relative to the executable (bin/../share/NAME, so a moved installation still finds its
+// files), then the build's asset
 // folder, but only for a program run from inside the build folder: an installed program never reads
 // the build tree it came from. The runner's --assets DIR goes first (prependAssetFolder).
 std::vector<std::string> defaultAssetSearchPath();
-// The same for a given $PAN_AND_PLATE_ASSETS value ("" when unset) and executable folder ("" when
-// unknown).
+// The same for a given $PREFIX_ASSETS value ("" when unset) and executable folder ("" when unknown).
 std::vector<std::string> assetSearchPathFor(const std::string& envFolder, const std::string& exeFolder);
 void setAssetSearchPath(std::vector<std::string> folders);
 void prependAssetFolder(const std::string& folder);

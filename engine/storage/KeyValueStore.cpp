@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/base/AppIdentity.h"
 #include "engine/base/Log.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/plist/PropertyList.h"
@@ -528,13 +529,14 @@ bool KeyValueStore::writeFile() {
 }
 
 std::string KeyValueStore::defaultFolder() {
-    const char* data = std::getenv("PAN_AND_PLATE_DATA");
+    const std::string& name = appIdentity().name;
+    const char* data = appEnv("DATA");
     if (data && *data) return data;
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pan-and-plate";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + name;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/pan-and-plate";
-    return "pan-and-plate-data";
+    if (home && *home) return std::string(home) + "/.local/share/" + name;
+    return name + "-data";
 }
 
 namespace {

@@ -73,8 +73,8 @@ public:
 
     const std::string& filePath() const { return path_; }
 
-    // Default folder: $PAN_AND_PLATE_DATA, else $XDG_DATA_HOME/pan-and-plate, else
-    // ~/.local/share/pan-and-plate.
+    // Default folder: $PREFIX_DATA, else $XDG_DATA_HOME/NAME, else ~/.local/share/NAME, with the
+    // program's name and environment prefix (engine/base/AppIdentity.h).
     static std::string defaultFolder();
 
     // An entry of a type the store does not read, kept as its XML.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/AppIdentity.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Application.h"
@@ -38,7 +39,7 @@ void resetGlobalState(uint64_t seed) {
 }
 
 std::string makeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pan-and-plate-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (appIdentity().name + "-test-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) {
         std::fprintf(stderr, "TestRunner: cannot make a temporary folder from %s\n", pattern.c_str());
         std::abort();

@@ -199,6 +199,20 @@ TEST(Layering, EveryIncludeKeepsToTheLayerTable) {
     EXPECT_GT(checked, 1000);
 }
 
+TEST(Layering, TheEngineNamesNoProduct) {
+    // The program's name and environment prefix come from the program (eng::setAppIdentity).
+    const fs::path root = PP_SOURCE_DIR;
+    for (const std::string& file : sourceFiles(root)) {
+        if (file.rfind("engine/", 0) != 0) continue;
+        std::ifstream in(root / file);
+        std::string text;
+        for (int line = 1; std::getline(in, text); ++line) {
+            for (const char* name : {"pan-and-plate", "PAN_AND_PLATE", "panandplate", "Pan & Plate"})
+                EXPECT_EQ(text.find(name), std::string::npos) << file << ":" << line << ": names the product";
+        }
+    }
+}
+
 TEST(Layering, TheTableItselfHasNoCircle) {
     // Each layer's allowed set must not reach back to it.
     std::set<std::string> layers;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AppIdentity.h"
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
@@ -103,7 +104,7 @@ std::unique_ptr<SdlRunner> SdlRunner::create(Application& app, int width, int he
     const struct { bool es, buffers; } attempts[] = {{true, true}, {false, true}, {true, false}};
     for (const auto& attempt : attempts) {
         setContextAttributes(attrs, attempt.es, attempt.buffers);
-        r->window_ = SDL_CreateWindow("pan-and-plate", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        r->window_ = SDL_CreateWindow(appIdentity().name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!r->window_) {
             error = std::string("SDL window: ") + SDL_GetError();

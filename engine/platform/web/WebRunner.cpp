@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/web/WebAudioEngine.h"
+#include "engine/base/AppIdentity.h"
 #include "engine/base/Log.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "engine/platform/Application.h"
@@ -36,8 +37,9 @@ EM_JS(double, pp_canvas_top, (const char* sel), {
 // folder (dropped if the tab dies), puts the stored copy of the settings file in place, lets the
 // store write its unwritten keys over it (pp_store_merge) and stores the result, so no tab undoes
 // another's keys. The store forgets a key as unwritten only once the browser has kept it.
-EM_JS(void, pp_mount_data, (const char* folder), {
+EM_JS(void, pp_mount_data, (const char* folder, const char* program), {
     var dir = UTF8ToString(folder);
+    var lockName = UTF8ToString(program) + " " + dir;
     var file = dir + "/settings.xml";
     Module.ppDataReady = false;
     Module.ppSyncs = 0;
@@ -73,7 +75,7 @@ EM_JS(void, pp_mount_data, (const char* folder), {
             if (again) { again = false; Module.ppSyncData(); }
         };
         if (navigator.locks) {
-            navigator.locks.request("pan-and-plate " + dir, function() {
+            navigator.locks.request(lockName, function() {
                 return new Promise(function(resolve) { writeBack(resolve); });
             }).then(finished, finished);
         } else {
@@ -431,7 +433,7 @@ void runWebMain(std::function<Application*()> makeApp, ProgramHooks hooks, WebOp
     program.hooks = std::move(hooks);
     program.options = std::move(options);
     g_program = &program;
-    pp_mount_data(program.options.dataFolder.c_str());
+    pp_mount_data(program.options.dataFolder.c_str(), appIdentity().name.c_str());
     emscripten_set_main_loop(animationFrame, 0, 0);
 }
 
