@@ -42,7 +42,9 @@ constexpr Vec2 kPanMiddle{386.0f, 370.0f};
 constexpr Vec2 kCarryOffset{0.0f, 40.0f};
 
 // Where the frying station's next control leads in each level.
-int afterFrying(int level) { return level == 3 ? 5 : level == 4 ? 4 : 7; }
+int afterFrying(int level) {
+    return level == 3 ? game::kSceneSandwich : level == 4 ? game::kSceneHotDog : game::kSceneToaster;
+}
 
 void queue(eng::InputEvent::Kind kind, Vec2 p, int id = kFinger) {
     if (eng::Runner* r = eng::activeRunner()) r->queueInput({kind, id, p.x, p.y});
@@ -217,7 +219,7 @@ void AutoplayBot::planMain() {
         return;
     }
     tap([menu] { return middleOf(menu->playButton); });
-    plan_.act([this] { expect(2); });
+    plan_.act([this] { expect(game::kSceneLevelSelection); });
     waitSeconds(1.0);
 }
 
@@ -244,7 +246,7 @@ void AutoplayBot::planLevels() {
     const int target = nextLevel();
     if (target == 0) {
         tap([ls] { return middleOf(ls->homeButton); });
-        plan_.act([this] { expect(1); });
+        plan_.act([this] { expect(game::kSceneMainMenu); });
         waitSeconds(1.0);
         return;
     }
@@ -285,7 +287,7 @@ void AutoplayBot::planLevels() {
     tap([board] { return middleOf(board); });
     plan_.act([this, target] {
         playing_ = target;
-        expect(6);
+        expect(game::kSceneFrying);
     });
     waitSeconds(1.0);
 }
@@ -390,7 +392,7 @@ void AutoplayBot::planToaster() {
             plan_.act([this] { expect(game::TosterView::previousCode(game::whichLevel)); });
         } else {
             tap([v] { return middleOf(v->nextButton); });
-            plan_.act([this] { expect(8); });
+            plan_.act([this] { expect(game::kSceneDrink); });
         }
         waitSeconds(1.0);
         return;
@@ -465,10 +467,10 @@ bool AutoplayBot::planAssembly(game::AssemblyStation* v) {
         if (!wentBack_ && chance(0.1)) {
             wentBack_ = true;
             tap([v] { return middleOf(v->prevButton); });
-            plan_.act([this] { expect(6); });
+            plan_.act([this] { expect(game::kSceneFrying); });
         } else {
             tap([v] { return middleOf(v->nextButton); });
-            plan_.act([this] { expect(7); });
+            plan_.act([this] { expect(game::kSceneToaster); });
         }
         waitSeconds(1.0);
         return true;
@@ -548,10 +550,10 @@ void AutoplayBot::planDrink() {
         if (!wentBack_ && chance(0.1)) {
             wentBack_ = true;
             tap([v] { return middleOf(v->prevButton); });
-            plan_.act([this] { expect(7); });
+            plan_.act([this] { expect(game::kSceneToaster); });
         } else {
             tap([v] { return middleOf(v->nextButton); });
-            plan_.act([this] { expect(3); });
+            plan_.act([this] { expect(game::kSceneEatingTable); });
         }
         waitSeconds(1.0);
         return;
@@ -668,7 +670,7 @@ void AutoplayBot::planEating() {
     } else {
         tap([v] { return middleOf(v->menuButton); });
     }
-    plan_.act([this] { expect(2); });
+    plan_.act([this] { expect(game::kSceneLevelSelection); });
     waitSeconds(1.0);
 }
 

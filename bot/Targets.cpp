@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "game/shell/SceneCodes.h"
 
 namespace bot {
 
@@ -21,17 +22,8 @@ std::string runningScreenClass() {
 }
 
 const char* screenOfCode(int code) {
-    switch (code) {
-        case 1: return "MainScreen";
-        case 2: return "LevelScreen";
-        case 3: return "EatingView";
-        case 4: return "HotDogView";
-        case 5: return "SandwichView";
-        case 6: return "FryRecipeView";
-        case 7: return "TosterView";
-        case 8: return "ColdDrinkView";
-        default: return "";
-    }
+    const game::SceneRoute* route = game::routeOf(code);
+    return route ? route->screen : "";
 }
 
 eng::Vec2 worldPoint(const eng::Node* node, eng::Vec2 local) { return node->convertToWorldSpace(local); }

@@ -17,7 +17,7 @@ eng::Node* runningScreen();
 // Its class name ("FryRecipeView", ...), or "" when there is none.
 std::string runningScreenClass();
 
-// The class of the screen a scene code names (1 "MainScreen" ... 8 "ColdDrinkView"), "" for others.
+// The class of the screen a scene code names (the game's table, game::routeOf), "" for others.
 const char* screenOfCode(int code);
 
 // The design point of a point given in `node`'s own coordinates.

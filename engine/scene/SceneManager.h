@@ -67,6 +67,15 @@ public:
     // View coordinates (origin top left, pixels) to design coordinates (origin bottom left).
     Vec2 convertToGL(Vec2 view) const;
     Vec2 convertToView(Vec2 gl) const;
+    // What a game asks of the display at launch. The engine has no choice to offer in any of them,
+    // and says so here rather than pretend:
+    // - The frame interval: time is whole frames of 1 / kFramesPerSecond s (the timing model in
+    //   docs/ARCHITECTURE.md: every action, timer and trace counts frames), and the runners' real-time
+    //   clocks run those frames, so the interval is kept and read back (a game may check what it
+    //   asked for) but does not change the clock.
+    // - Statistics on screen: there are none to show; the flag is kept.
+    // - The projection: the engine draws only in 2D, with the orthographic projection of the design
+    //   size, so there is nothing to set.
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
     void setDisplayStats(bool on) { stats_ = on; }

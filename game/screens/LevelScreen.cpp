@@ -114,7 +114,7 @@ bool LevelScreen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     if (homeButton->getBoundingBox().containsPoint(touchPoint)) {
         TapButton();
         homeButton->setOpacity(kBusy);
-        pulse(homeButton, [] { goTo(1); });
+        pulse(homeButton, [] { goTo(kSceneMainMenu); });
         return true;
     }
     if (prevButton->getBoundingBox().containsPoint(touchPoint) && prevButton->getOpacity() == kEnabled) {
@@ -199,7 +199,7 @@ void LevelScreen::touchBoard(int index) {
     TapItem();
     levelBoards[index]->runAction(eng::Sequence::create(eng::ScaleTo::create(0.3, boardScale - 0.1f),
                                                         eng::ScaleTo::create(0.3, boardScale),
-                                                        eng::CallFunc::create([] { goTo(6); })));
+                                                        eng::CallFunc::create([] { goTo(kSceneFrying); })));
 }
 
 void LevelScreen::checkLock() {
@@ -223,7 +223,7 @@ void LevelScreen::checkLock() {
 void LevelScreen::onKeyReleased(eng::KeyCode key, eng::Event*) {
     if (key != eng::KeyCode::Back) return;
     if (homeButton->getOpacity() != kEnabled) return;
-    backKeyTo(1);
+    backKeyTo(kSceneMainMenu);
 }
 
 }  // namespace game

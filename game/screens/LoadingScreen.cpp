@@ -5,15 +5,8 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/scene/SceneManager.h"
-#include "game/screens/LevelScreen.h"
-#include "game/screens/MainScreen.h"
 #include "game/shell/Feedback.h"
-#include "game/stations/ColdDrinkView.h"
-#include "game/stations/EatingView.h"
-#include "game/stations/FryRecipeView.h"
-#include "game/stations/HotDogView.h"
-#include "game/stations/SandwichView.h"
-#include "game/stations/TosterView.h"
+#include "game/shell/SceneCodes.h"
 
 namespace game {
 
@@ -96,17 +89,8 @@ void LoadingScreen::generateItem() {
 }
 
 eng::Scene* LoadingScreen::sceneFor(SceneCode code) {
-    switch (code) {
-        case 1: return MainScreen::createScene();
-        case 2: return LevelScreen::createScene();
-        case 3: return EatingView::createScene();
-        case 4: return HotDogView::createScene();
-        case 5: return SandwichView::createScene();
-        case 6: return FryRecipeView::createScene();
-        case 7: return TosterView::createScene();
-        case 8: return ColdDrinkView::createScene();
-        default: return nullptr;
-    }
+    const SceneRoute* route = routeOf(code);
+    return route ? route->create() : nullptr;
 }
 
 }  // namespace game

@@ -11,8 +11,7 @@ namespace game {
 
 class LoadingScreen : public ScreenFrame {
 public:
-    // 1 main menu, 2 level selection, 3 eating table, 4 hot dog, 5 sandwich, 6 frying, 7 toaster,
-    // 8 drink. Any other code stays on the loading screen.
+    // The codes of game/shell/SceneCodes.h; any other code stays on the loading screen.
     static eng::Scene* createScene(SceneCode code);
     static LoadingScreen* create();
     bool init() override;
@@ -23,7 +22,7 @@ public:
     void generateItem();
     std::string describeClass() const override { return "LoadingScreen"; }
 
-    // The scene of the screen a code names, or null for a code outside 1 to 8.
+    // The scene of the screen a code names (routeOf), or null for a code that names none.
     static eng::Scene* sceneFor(SceneCode code);
     // The title dance (shared with the main menu): rotate-to 0 in 0.5 s, scale-to 0.9 in 1 s,
     // scale-to 1 in 1 s, rotate-to -3 in 0.5 s, rotate-to 3 in 1 s, repeated without end.

@@ -119,7 +119,7 @@ void MainScreen::touchPlay() {
     TapButton();
     setParticle(this, playButton->getPosition(), false);
     playButton->setOpacity(kBusy);
-    pulse(playButton, [] { goTo(2); });
+    pulse(playButton, [] { goTo(kSceneLevelSelection); });
 }
 
 void MainScreen::touchMoreApps() {

@@ -27,6 +27,6 @@ bool SplashScreen::init() {
     return true;
 }
 
-void SplashScreen::Replace() { eng::SceneManager::instance().replaceScene(LoadingScreen::createScene(1)); }
+void SplashScreen::Replace() { eng::SceneManager::instance().replaceScene(LoadingScreen::createScene(kSceneMainMenu)); }
 
 }  // namespace game

@@ -10,7 +10,7 @@ public:
     static eng::Scene* createScene();
     static SplashScreen* create();
     bool init() override;
-    // Replaces the running scene with LoadingScreen::createScene(1).
+    // Replaces the running scene with LoadingScreen::createScene(kSceneMainMenu).
     void Replace();
     std::string describeClass() const override { return "SplashScreen"; }
 };

@@ -15,10 +15,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/shell/GestureOwner.h"
+#include "game/shell/SceneCodes.h"
 
 namespace game {
-
-using SceneCode = int32_t;
 
 // Opacity values and tags the screens use as input state.
 inline constexpr uint8_t kEnabled = 255;

@@ -103,15 +103,15 @@ bool AssemblyStation::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (menuButton->getOpacity() != kEnabled) return true;
 
     if (hits(menuButton, touchPoint)) {
-        leaveBy(menuButton, menuButton, 2);
+        leaveBy(menuButton, menuButton, kSceneLevelSelection);
         return true;
     }
     if (hits(prevButton, touchPoint)) {
-        leaveBy(prevButton, menuButton, 6);
+        leaveBy(prevButton, menuButton, kSceneFrying);
         return true;
     }
     if (hits(nextButton, touchPoint)) {
-        leaveByNext(nextButton, menuButton, 7);
+        leaveByNext(nextButton, menuButton, kSceneToaster);
         return true;
     }
     auto idleUnderFinger = [this](eng::Sprite* item) {
@@ -195,7 +195,7 @@ void AssemblyStation::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void AssemblyStation::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
-    if (key == eng::KeyCode::Back) backKeyTo(2);
+    if (key == eng::KeyCode::Back) backKeyTo(kSceneLevelSelection);
 }
 
 void AssemblyStation::onExit() {

@@ -115,16 +115,16 @@ bool ColdDrinkView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (menuButton->getOpacity() != kEnabled) return true;
 
     if (hits(menuButton, touchPoint)) {
-        leaveBy(menuButton, menuButton, 2);
+        leaveBy(menuButton, menuButton, kSceneLevelSelection);
         return true;
     }
     if (hits(prevButton, touchPoint)) {
-        leaveBy(prevButton, menuButton, 7);
+        leaveBy(prevButton, menuButton, kSceneToaster);
         return true;
     }
     if (hits(nextButton, touchPoint)) {
         LiquidPercentage = liquidBar->getPercentage();
-        leaveByNext(nextButton, menuButton, 3);
+        leaveByNext(nextButton, menuButton, kSceneEatingTable);
         return true;
     }
     const Vec2 p = inMachine(touchPoint);
@@ -175,7 +175,7 @@ void ColdDrinkView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void ColdDrinkView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
-    if (key == eng::KeyCode::Back) backKeyTo(2);
+    if (key == eng::KeyCode::Back) backKeyTo(kSceneLevelSelection);
 }
 
 HintStep ColdDrinkView::nextHint(int) const {

@@ -179,7 +179,7 @@ bool EatingView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
 
 void EatingView::touchControls() {
     if (hits(menuButton, touchPoint)) {
-        leaveBy(menuButton, menuButton, 2);
+        leaveBy(menuButton, menuButton, kSceneLevelSelection);
         return;
     }
     if (hits(replayButton, touchPoint)) {
@@ -328,7 +328,7 @@ void EatingView::applyPlate() {
 }
 
 void EatingView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
-    if (key == eng::KeyCode::Back) backKeyTo(2);
+    if (key == eng::KeyCode::Back) backKeyTo(kSceneLevelSelection);
 }
 
 void EatingView::onExit() {

@@ -18,10 +18,10 @@ struct Level {
     SceneCode next;           // where the next control leads
 };
 inline constexpr Level kLevels[4] = {
-    {"Egg_1.png", 1.0f, "Egg_Yough_7.png", 7},
-    {"Meet_1.png", 1.0f, "Meet_2.png", 7},
-    {"SW_Tikki_1.png", 0.6f, "SW_Tikki_2.png", 5},
-    {"HotDog_1.png", 0.6f, "HotDog_2.png", 4},
+    {"Egg_1.png", 1.0f, "Egg_Yough_7.png", kSceneToaster},
+    {"Meet_1.png", 1.0f, "Meet_2.png", kSceneToaster},
+    {"SW_Tikki_1.png", 0.6f, "SW_Tikki_2.png", kSceneSandwich},
+    {"HotDog_1.png", 0.6f, "HotDog_2.png", kSceneHotDog},
 };
 // The row of a level; a value outside 1 to 4 falls back to the egg.
 inline const Level& level(int32_t whichLevel) {

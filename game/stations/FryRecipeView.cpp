@@ -138,7 +138,7 @@ bool FryRecipeView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (menuButton->getOpacity() != kEnabled) return true;
 
     if (hits(menuButton, touchPoint)) {
-        leaveBy(menuButton, menuButton, 2);
+        leaveBy(menuButton, menuButton, kSceneLevelSelection);
         return true;
     }
     if (hits(nextButton, touchPoint)) {
@@ -207,7 +207,7 @@ void FryRecipeView::onBystanderTouch(eng::Touch* touch) {
 }
 
 void FryRecipeView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
-    if (key == eng::KeyCode::Back) backKeyTo(2);
+    if (key == eng::KeyCode::Back) backKeyTo(kSceneLevelSelection);
 }
 
 void FryRecipeView::onExit() {

@@ -48,9 +48,9 @@ TosterView* TosterView::create() { return createScreen<TosterView>(); }
 
 SceneCode TosterView::previousCode(int32_t level) {
     switch (level) {
-        case 3: return 5;
-        case 4: return 4;
-        default: return 6;
+        case 3: return kSceneSandwich;
+        case 4: return kSceneHotDog;
+        default: return kSceneFrying;
     }
 }
 
@@ -94,11 +94,11 @@ bool TosterView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (menuButton->getOpacity() != kEnabled) return true;
 
     if (hits(menuButton, touchPoint)) {
-        leaveBy(menuButton, menuButton, 2);
+        leaveBy(menuButton, menuButton, kSceneLevelSelection);
     } else if (hits(prevButton, touchPoint)) {
         leaveBy(prevButton, menuButton, previousCode(whichLevel));
     } else if (hits(nextButton, touchPoint)) {
-        leaveByNext(nextButton, menuButton, 8);
+        leaveByNext(nextButton, menuButton, kSceneDrink);
     } else if (hits(lever, touchPoint) && lever->getOpacity() == kEnabled) {
         TapItem();
         claimGesture();
@@ -121,7 +121,7 @@ void TosterView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void TosterView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
-    if (key == eng::KeyCode::Back) backKeyTo(2);
+    if (key == eng::KeyCode::Back) backKeyTo(kSceneLevelSelection);
 }
 
 HintStep TosterView::nextHint(int) const {
