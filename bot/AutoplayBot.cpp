@@ -19,6 +19,7 @@
 #include "game/shell/GameState.h"
 #include "game/stations/ColdDrinkView.h"
 #include "game/stations/EatingView.h"
+#include "game/stations/FryLayout.h"
 #include "game/stations/FryRecipeView.h"
 #include "game/stations/HotDogView.h"
 #include "game/stations/SandwichView.h"
@@ -37,9 +38,10 @@ constexpr int kPalm = 2;
 // The palm: where it rests (design points, a little in from either lower corner), how far it strays.
 constexpr float kPalmInset = 25, kPalmSpread = 35, kPalmStray = 10;
 constexpr int kLevels = 4;
-// Where the frying station drops an item: the middle of the pan, in the screen's coordinates.
-constexpr Vec2 kPanMiddle{386.0f, 370.0f};
-constexpr Vec2 kCarryOffset{0.0f, 40.0f};
+// Where the frying station drops an item (the middle of the pan, in the screen's coordinates) and
+// how far above the finger it carries food and shakers: the station's own layout.
+constexpr Vec2 kPanMiddle = game::fry::kDropPoint;
+constexpr Vec2 kCarryOffset = game::fry::kCarryOffset;
 
 // Where the frying station's next control leads in each level.
 int afterFrying(int level) {
@@ -62,7 +64,14 @@ struct AutoplayBot::Visit {
     int goal = -1;
     int flavour = -1;
     int detour = 0;
-    bool extra1 = false, extra2 = false, extra3 = false;
+    // Once-a-visit choices, each planner using its own.
+    bool lookedAround = false;     // menu: the title, the sound switch, the back key; levels: another page
+    bool triedLockedFood = false;  // frying: the food dragged before the oil, while it is locked
+    bool droppedShort = false;     // frying: the oil let go beside the pan; assembly: the food on the way
+    bool stoveOrPepper = false;    // frying: the stove off for a moment, or pepper on the fried food
+    bool liftedEarly = false;      // toaster: the lever; assembly: a sauce bottle; drink: a nozzle
+    bool pausedDrinking = false;   // eating: a sip, a pause, then the rest
+    bool servedAgain = false;      // eating: served again for a few more bites
 };
 
 AutoplayBot::AutoplayBot(const Options& options)
@@ -102,18 +111,8 @@ bool AutoplayBot::everyFrame(int& status) {
             if (!plan_.runFrame()) {
                 fail(visit_->cls + ": " + plan_.failure());
             } else if (plan_.empty()) {
-                const std::string& c = visit_->cls;
-                if (c == "SplashScreen") planSplash();
-                else if (c == "LoadingScreen") planLoading();
-                else if (c == "MainScreen") planMain();
-                else if (c == "LevelScreen") planLevels();
-                else if (c == "FryRecipeView") planFrying();
-                else if (c == "TosterView") planToaster();
-                else if (c == "SandwichView") planSandwich();
-                else if (c == "HotDogView") planHotDog();
-                else if (c == "ColdDrinkView") planDrink();
-                else if (c == "EatingView") planEating();
-                else fail("an unknown screen " + c);
+                if (const Planner planner = plannerOf(visit_->cls)) (this->*planner)();
+                else fail("an unknown screen " + visit_->cls);
                 if (failure_.empty() && !plan_.runFrame()) fail(visit_->cls + ": " + plan_.failure());
             }
         }
@@ -155,6 +154,19 @@ void AutoplayBot::arrive(eng::Node* screen) {
 
 // ---- Screens --------------------------------------------------------------------------------------
 
+AutoplayBot::Planner AutoplayBot::plannerOf(const std::string& screen) {
+    static const std::pair<const char*, Planner> kPlanners[] = {
+        {"SplashScreen", &AutoplayBot::planSplash},   {"LoadingScreen", &AutoplayBot::planLoading},
+        {"MainScreen", &AutoplayBot::planMain},       {"LevelScreen", &AutoplayBot::planLevels},
+        {"FryRecipeView", &AutoplayBot::planFrying},  {"TosterView", &AutoplayBot::planToaster},
+        {"SandwichView", &AutoplayBot::planSandwich}, {"HotDogView", &AutoplayBot::planHotDog},
+        {"ColdDrinkView", &AutoplayBot::planDrink},   {"EatingView", &AutoplayBot::planEating},
+    };
+    for (const auto& [name, planner] : kPlanners)
+        if (screen == name) return planner;
+    return nullptr;
+}
+
 void AutoplayBot::planSplash() {
     if (expected_ == -1) expected_ = 1;  // the splash screen moves on by itself
     waitSeconds(0.25);
@@ -189,8 +201,8 @@ void AutoplayBot::planMain() {
         waitSeconds(0.6);
         return;
     }
-    if (!visit_->extra1) {
-        visit_->extra1 = true;
+    if (!visit_->lookedAround) {
+        visit_->lookedAround = true;
         if (chance(0.3)) {  // the title's flourish
             tap([menu] { return middleOf(menu->title); });
             waitSeconds(0.5);
@@ -250,8 +262,8 @@ void AutoplayBot::planLevels() {
         waitSeconds(1.0);
         return;
     }
-    if (!visit_->extra1) {  // now and then a look at another page first
-        visit_->extra1 = true;
+    if (!visit_->lookedAround) {  // now and then a look at another page first
+        visit_->lookedAround = true;
         if (chance(0.35)) {
             visit_->detour = between(1, kLevels);
             if (visit_->detour == target) visit_->detour = 0;
@@ -305,8 +317,8 @@ void AutoplayBot::planFrying() {
         drag([item] { return middleOf(item); }, [aim] { return aim; }, between(8, 16));
     };
     if (onShow(v->nextButton) && v->fryProgress->getPercentage() >= 100.0f) {
-        if (!visit_->extra2 && chance(0.3) && free(v->pepperShaker)) {  // pepper on the fried food
-            visit_->extra2 = true;
+        if (!visit_->stoveOrPepper && chance(0.3) && free(v->pepperShaker)) {  // pepper on the fried food
+            visit_->stoveOrPepper = true;
             dropOnPan(v->pepperShaker, panCarried);
             waitSeconds(1.6);
             return;
@@ -318,14 +330,14 @@ void AutoplayBot::planFrying() {
         return;
     }
     if (free(v->oilBottle)) {
-        if (!visit_->extra3 && chance(0.25)) {  // the food first: it is locked, nothing happens
-            visit_->extra3 = true;
+        if (!visit_->triedLockedFood && chance(0.25)) {  // the food first: it is locked, nothing happens
+            visit_->triedLockedFood = true;
             drag([v] { return middleOf(v->food); }, [panCarried] { return panCarried; }, between(6, 10));
             waitSeconds(0.3);
             return;
         }
-        if (!visit_->extra1 && chance(0.4)) {  // let go beside the pan: it goes back
-            visit_->extra1 = true;
+        if (!visit_->droppedShort && chance(0.4)) {  // let go beside the pan: it goes back
+            visit_->droppedShort = true;
             const Vec2 beside = worldPoint(v, Vec2(620 + jitter(40), 540 + jitter(40)));
             drag([v] { return middleOf(v->oilBottle); }, [beside] { return beside; }, between(8, 14));
             waitSeconds(0.7);
@@ -354,8 +366,8 @@ void AutoplayBot::planFrying() {
             waitSeconds(1.6);
             return;
         }
-        if (!visit_->extra2 && chance(0.05)) {  // the stove off for a moment
-            visit_->extra2 = true;
+        if (!visit_->stoveOrPepper && chance(0.05)) {  // the stove off for a moment
+            visit_->stoveOrPepper = true;
             tap([v] { return middleOf(v->stoveKnob); });
             waitSeconds(0.5 + rng_.nextFloat());
             return;
@@ -384,7 +396,7 @@ void AutoplayBot::planToaster() {
         waitSeconds(2.15 - visitSeconds());
         return;
     }
-    if (onShow(v->nextButton) && v->leverSteps >= 34) {
+    if (onShow(v->nextButton) && v->leverSteps >= game::TosterView::kStepsToFinish) {
         completeStation("TosterView");
         if (!wentBack_ && chance(0.1)) {  // back to the station before, and forth again
             wentBack_ = true;
@@ -399,15 +411,15 @@ void AutoplayBot::planToaster() {
     }
     if (v->lever->getOpacity() == 255) {
         // Down on the lever, then the finger slides below it; the lever follows in small steps.
-        const bool early = !visit_->extra1 && chance(0.35);
-        visit_->extra1 = visit_->extra1 || early;
+        const bool early = !visit_->liftedEarly && chance(0.35);
+        visit_->liftedEarly = visit_->liftedEarly || early;
         const float depth = early ? static_cast<float>(between(50, 110)) : 200.0f;
         const Vec2 lever = v->lever->getPosition();
         const Vec2 to = worldPoint(v, lever + Vec2(jitter(12), -depth));
         const float fingerY = lever.y - depth;
         drag([v] { return middleOf(v->lever); }, [to] { return to; }, between(12, 24), false);
         waitUntil("the lever to follow the finger down",
-                  [v, fingerY] { return v->leverSteps >= 34 || v->lever->getPositionY() <= fingerY + 6; }, 8.0);
+                  [v, fingerY] { return v->leverSteps >= game::TosterView::kStepsToFinish || v->lever->getPositionY() <= fingerY + 6; }, 8.0);
         plan_.act([this] { finger(eng::InputEvent::Kind::Up, fingerAt_); });
         waitSeconds(0.3);
         return;
@@ -484,8 +496,8 @@ bool AutoplayBot::planAssembly(game::AssemblyStation* v) {
             waitSeconds(0.2);
             return true;
         }
-        if (!visit_->extra1 && chance(0.3)) {  // let go on the way: it goes back to its plate
-            visit_->extra1 = true;
+        if (!visit_->droppedShort && chance(0.3)) {  // let go on the way: it goes back to its plate
+            visit_->droppedShort = true;
             const Vec2 short_ = worldPoint(v, Vec2(560 + jitter(60), 480 + jitter(40)));
             drag([v] { return middleOf(v->food); }, [short_] { return short_; }, between(8, 14));
             waitSeconds(0.7);
@@ -510,8 +522,8 @@ bool AutoplayBot::planAssembly(game::AssemblyStation* v) {
     if (!bottle || !atRest(bottle)) return false;
     // A scribble over the sauce's place, one move a frame, until the sauce is done (the bottle then
     // goes back by itself) or, once a visit, lifted half way.
-    const bool early = !visit_->extra2 && chance(0.3);
-    visit_->extra2 = visit_->extra2 || early;
+    const bool early = !visit_->liftedEarly && chance(0.3);
+    visit_->liftedEarly = visit_->liftedEarly || early;
     const int moves = early ? between(25, 60) : game::AssemblyStation::kRubsToComplete + 30;
     const eng::Rect box = worldBox(sauce);
     const uint32_t phase = rng_.next();
@@ -568,8 +580,8 @@ void AutoplayBot::planDrink() {
         k = visit_->goal;
         visit_->goal = -1;
         stopAt = static_cast<float>(between(5, 40));
-    } else if (!visit_->extra1 && chance(0.3)) {  // lifted early, then poured on
-        visit_->extra1 = true;
+    } else if (!visit_->liftedEarly && chance(0.3)) {  // lifted early, then poured on
+        visit_->liftedEarly = true;
         stopAt = std::min(98.0f, level + static_cast<float>(between(10, 60)));
     }
     eng::Sprite* nozzle = v->nozzles[static_cast<size_t>(k)].get();
@@ -636,8 +648,8 @@ void AutoplayBot::planEating() {
     const float drink = v->liquidBar->getPercentage();
     if (drink > 0.0f) {
         float stopAt = 0.0f;
-        if (!visit_->extra1 && chance(0.3)) {  // a sip, a pause, then the rest
-            visit_->extra1 = true;
+        if (!visit_->pausedDrinking && chance(0.3)) {  // a sip, a pause, then the rest
+            visit_->pausedDrinking = true;
             stopAt = drink * rng_.nextFloat();
         }
         hold([v] { return middleOf(v->glassFront); }, "the glass to be drunk",
@@ -658,8 +670,8 @@ void AutoplayBot::planEating() {
             if (options_.loop) std::fill(std::begin(completed_), std::end(completed_), false);
         }
     }
-    if (!visit_->extra2 && chance(0.25)) {  // served again: a few more bites
-        visit_->extra2 = true;
+    if (!visit_->servedAgain && chance(0.25)) {  // served again: a few more bites
+        visit_->servedAgain = true;
         tap([v] { return middleOf(v->replayButton); });
         waitSeconds(1.3);
         plan_.act([this] { visit_->flavour += between(1, 3); });

@@ -88,6 +88,10 @@ private:
 
     // ---- Per screen ---------------------------------------------------------------------------
     void arrive(eng::Node* screen);
+    // The planner of a screen class (one per screen, from a table), or null for a screen it does not
+    // know. A planner queues the next few steps of the visit when the plan has run out.
+    using Planner = void (AutoplayBot::*)();
+    static Planner plannerOf(const std::string& screen);
     void planSplash();
     void planLoading();
     void planMain();

@@ -31,7 +31,6 @@ constexpr float kPrevFromTop = 170;   // previous control, under the menu contro
 constexpr float kGrabWidth = 30;      // the finger stays closer than this to the lever's x
 constexpr float kStep = 5;            // units down per step, lever and slices
 constexpr double kStepPause = 0.1;
-constexpr int kStepsToFinish = 34;
 constexpr double kClickSpacing = 0.3;
 constexpr double kToasting = 4.0;
 constexpr double kPopUp = 0.5;

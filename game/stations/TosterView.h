@@ -37,6 +37,9 @@ public:
     // The lever to pull down, then the next control once the toast is done.
     HintStep nextHint(int showing) const override;
 
+    // Lever steps until the bread goes in.
+    static constexpr int kStepsToFinish = 34;
+
     // The previous station of a level: frying for levels 1 and 2, sandwich for 3, hot dog for 4.
     static SceneCode previousCode(int32_t level);
 
