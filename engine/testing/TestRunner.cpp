@@ -13,6 +13,7 @@
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/Startup.h"
 #include "engine/hostmethods/HostMethods.h"
+#include "engine/diagnostics/CommandLine.h"
 #include "engine/diagnostics/NodeDump.h"
 #include "engine/diagnostics/Script.h"
 #include "engine/diagnostics/Trace.h"
@@ -51,7 +52,6 @@ std::string makeTempFolder() {
 
 struct TestRunner::Impl {
     std::unique_ptr<HeadlessRunner> runner;
-    int logSink = 0;
 };
 
 TestRunner::TestRunner() : TestRunner(Options{}) {}
@@ -66,18 +66,26 @@ TestRunner::TestRunner(const Options& o) : impl_(std::make_unique<Impl>()) {
     } else {
         data_ = o.dataFolder;
     }
-    setStore(std::make_unique<KeyValueStore>(data_));
-
-    auto recording = std::make_unique<RecordingAudioEngine>();
-    audio_ = recording.get();
-    setAudioEngine(std::make_unique<TracingAudioEngine>(std::move(recording)));
 
     std::string note;
     impl_->runner = std::make_unique<HeadlessRunner>(nullptr, o.windowWidth, o.windowHeight, o.gl ? "gl" : "null", note);
     if (!o.drawEveryFrame) impl_->runner->setDrawEveryFrame(false);
     if (!note.empty()) std::fprintf(stderr, "TestRunner: %s\n", note.c_str());
-    traceSceneChanges();
-    impl_->logSink = installTraceLogSink();
+
+    // The services every runner starts (engine/platform/Startup.h), with the recording audio engine
+    // as the device and the trace kept in memory instead of a file.
+    RunOptions run;
+    run.seed = o.seed;
+    run.data = data_;
+    std::string error;
+    startServices(
+        run,
+        [this] {
+            auto recording = std::make_unique<RecordingAudioEngine>();
+            audio_ = recording.get();
+            return std::unique_ptr<AudioEngine>(std::move(recording));
+        },
+        error);  // cannot fail: no trace file
     setActiveRunner(impl_->runner.get());
 }
 
@@ -88,8 +96,7 @@ TestRunner::~TestRunner() {
     setActiveRunner(nullptr);
     impl_->runner.reset();
     app_.reset();
-    removeLogSink(impl_->logSink);
-    setAudioEngine(createSilentAudioEngine());
+    stopServices();
     audio_ = nullptr;
     setStore(nullptr);
     setHostMethods(nullptr);
