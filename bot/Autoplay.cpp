@@ -2,8 +2,8 @@
 
 #include "bot/BotProgram.h"
 
-namespace game {
+namespace bot {
 
-std::unique_ptr<Autoplay> createAutoplay() { return std::make_unique<bot::BotProgram>(); }
+std::unique_ptr<Autoplay> createAutoplay() { return std::make_unique<BotProgram>(); }
 
-}  // namespace game
+}  // namespace bot

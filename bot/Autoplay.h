@@ -1,6 +1,5 @@
-// The hook through which the autoplay bot plugs into the game program (`--autoplay`, and the bot's
-// own options such as `--monkey`). The bot lives in bot/; createAutoplay() in Autoplay.cpp
-// returns it (a strong reference, so the static library keeps the bot's object files).
+// The hook through which the autoplay bot plugs into the programs (`--autoplay`, and the bot's own
+// options such as `--monkey`; the page's ?bot=). createAutoplay() returns the bot (BotProgram).
 #pragma once
 
 #include <memory>
@@ -10,7 +9,7 @@ class CommandLine;
 struct RunOptions;
 }
 
-namespace game {
+namespace bot {
 
 class Autoplay {
 public:
@@ -29,4 +28,4 @@ public:
 // The built-in bot, or null while none is built in.
 std::unique_ptr<Autoplay> createAutoplay();
 
-}  // namespace game
+}  // namespace bot

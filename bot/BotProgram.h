@@ -14,7 +14,7 @@ namespace bot {
 class AutoplayBot;
 class Monkey;
 
-class BotProgram : public game::Autoplay {
+class BotProgram : public Autoplay {
 public:
     BotProgram();
     ~BotProgram() override;

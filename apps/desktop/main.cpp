@@ -32,7 +32,7 @@ struct GameOptions {
 int main(int argc, char** argv) {
     eng::setAppIdentity(game::kProduct);
     GameOptions options;
-    std::unique_ptr<game::Autoplay> bot = game::createAutoplay();
+    std::unique_ptr<bot::Autoplay> bot = bot::createAutoplay();
 
     eng::ProgramHooks hooks;
     hooks.addOptions = [&](eng::CommandLine& cl) {

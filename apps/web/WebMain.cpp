@@ -60,7 +60,7 @@ std::string query(const char* name) {
 }
 
 struct Bot {
-    std::unique_ptr<game::Autoplay> player;
+    std::unique_ptr<bot::Autoplay> player;
     bool over = false;
     int status = 0;
 };
@@ -190,7 +190,7 @@ int main() {
 
     const std::string botLevels = query("bot");
     if (!botLevels.empty()) {
-        g_bot.player = game::createAutoplay();
+        g_bot.player = bot::createAutoplay();
         if (!g_bot.player) {
             eng::log("web: ?bot=: no autoplay bot is built in");
         } else {
