@@ -6,6 +6,14 @@
 //   build_ms <renderer> <screen> <ms>         the slowest frame that built the screen (textures loaded)
 //   build_first_ms <renderer> <screen> <ms>   the frame that built it the first time
 //   peak_resident_mib <renderer> <MiB>        peak resident memory of the process after the playthrough
+// and, from the GL run, one line per screen at its busiest moment (the frame, sampled every 4th, whose
+// quads drawn whole would shade the most pixels); a second playthrough stops there and draws that
+// frame again and again with the renderer's savings on and off in turn:
+//   screen=NAME shaded_px_per_frame=A blended_px_per_frame=B naive_px_per_frame=C gl_ms_p99=D
+//   gl_ms_p99_without_savings=E
+// A and B are the pixels shaded and blended with savings, C what drawing every visible quad whole
+// and blended would shade; D and E the 99th percentile of that frame's GL time (drawing and
+// finishing) with and without savings.
 // Targets: p99 under 1 ms with the null renderer, building frames under 16.7 ms, peak under 200 MB.
 // A frame slower than 250 ms is named on standard error with its screen and virtual time.
 #include <sys/resource.h>
@@ -14,10 +22,15 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <GLES2/gl2.h>
+
+#include "engine/platform/FrameRunner.h"
 #include "engine/testing/TestRunner.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
@@ -32,6 +45,55 @@ struct Times {
     std::vector<double> builds;  // ms, in the order of the visits
 };
 
+// A screen's busiest moment (the frame whose quads drawn whole would shade the most pixels) and the
+// figures measured there.
+struct Busiest {
+    int frame = -1;
+    eng::PixelCounts counts;
+    double withSavings = 0, withoutSavings = 0;  // ms, 99th percentile
+};
+
+// The bot playing all four levels (seed 1) as the program runs it, images decoded ahead on a worker
+// thread. The run is on the virtual clock, so two of them go through the same frames.
+class Playthrough {
+public:
+    explicit Playthrough(bool gl) : runner_(options(gl)) {
+        game::resetGameState();
+        host::OverlayHost::Options h;
+        h.headless = true;
+        host::installOverlayHost(h);
+        eng::TextureCache::instance().setBackgroundLoading(true);
+        runner_.launch(new game::GameApp(0));
+        bot::AutoplayBot::Options bo;
+        bo.seed = 1;
+        bot_ = std::make_unique<bot::AutoplayBot>(bo);
+    }
+    eng::TestRunner& runner() { return runner_; }
+    eng::FrameRunner* frames() { return dynamic_cast<eng::FrameRunner*>(&runner_.runner()); }
+    // After each frame: false when the run is over, with a failure named on standard error.
+    bool botGoesOn(bool& ok) {
+        int status = 0;
+        if (bot_->everyFrame(status)) return true;
+        if (status != 0) std::fprintf(stderr, "frames: the playthrough failed: %s\n", bot_->failure().c_str());
+        ok = status == 0;
+        return false;
+    }
+
+private:
+    static eng::TestRunner::Options options(bool gl) {
+        eng::TestRunner::Options o;
+        o.gl = gl;
+        o.seed = 1;
+        return o;
+    }
+    eng::TestRunner runner_;
+    std::unique_ptr<bot::AutoplayBot> bot_;
+};
+
+constexpr int kMaxFrames = 60 * 60 * 30;
+constexpr int kSampleEvery = 4;
+constexpr int kRedraws = 101;  // of each kind, alternating: the 99th percentile is not the single worst
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -39,30 +101,37 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-bool playAndTime(bool gl, std::map<std::string, Times>& out) {
-    game::resetGameState();
-    eng::TestRunner::Options o;
-    o.gl = gl;
-    o.seed = 1;
-    eng::TestRunner runner(o);
-    if (gl && !runner.rendering()) {
+// The current frame drawn and finished on the GL, in ms.
+double timeDraw(eng::FrameRunner& frames) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frames.drawFrame();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+eng::PixelCounts countFrame(eng::FrameRunner& frames) {
+    eng::Renderer* r = eng::currentRenderer();
+    r->setPixelCounting(true);
+    frames.drawFrame();
+    glFinish();
+    r->setPixelCounting(false);
+    return r->pixelCountsLastFrame();
+}
+
+// The GL run: every frame timed as the game draws it, and every 4th counted to find each screen's
+// busiest moment.
+bool playAndTime(bool gl, std::map<std::string, Times>& out, std::map<std::string, Busiest>& busiest) {
+    Playthrough play(gl);
+    if (gl && !play.runner().rendering()) {
         std::fprintf(stderr, "frames: no headless GL here; skipping the GL figures\n");
         return false;
     }
-    host::OverlayHost::Options h;
-    h.headless = true;
-    host::installOverlayHost(h);
-    // As in the program itself: images are decoded ahead on a worker thread.
-    eng::TextureCache::instance().setBackgroundLoading(true);
-    runner.launch(new game::GameApp(0));
-    bot::AutoplayBot::Options bo;
-    bo.seed = 1;
-    bot::AutoplayBot player(bo);
     std::string before = bot::runningScreenClass();
     double previous = 0;
-    for (int i = 0; i < 60 * 60 * 30; ++i) {
+    bool ok = false;
+    for (int i = 0; i < kMaxFrames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        runner.step(1);
+        play.runner().step(1);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         const std::string now = bot::runningScreenClass();
         if (now != before) {
@@ -71,19 +140,63 @@ bool playAndTime(bool gl, std::map<std::string, Times>& out) {
             if (!out[before].frames.empty()) out[before].frames.pop_back();
         }
         out[now].frames.push_back(ms);
+        if (gl && i % kSampleEvery == 0 && !now.empty() && play.frames() != nullptr) {
+            const eng::PixelCounts c = countFrame(*play.frames());
+            Busiest& b = busiest[now];
+            if (c.naive > b.counts.naive) {
+                b.frame = i;
+                b.counts = c;
+            }
+        }
         if (ms > 250) {
             std::fprintf(stderr, "frames: a frame of %.0f ms on %s at %.2f s (after %s)\n", ms, now.c_str(),
-                         static_cast<double>(runner.frames()) / 60.0, before.c_str());
+                         static_cast<double>(play.runner().frames()) / 60.0, before.c_str());
         }
         previous = ms;
         before = now;
-        int status = 0;
-        if (!player.everyFrame(status)) {
-            if (status != 0) std::fprintf(stderr, "frames: the playthrough failed: %s\n", player.failure().c_str());
-            return status == 0;
-        }
+        if (!play.botGoesOn(ok)) return ok;
     }
     return false;
+}
+
+// The same playthrough again, drawn only at each screen's busiest frame, which is drawn over and
+// over with the savings on and off in turn (each first half the time).
+void measureBusiest(std::map<std::string, Busiest>& busiest) {
+    std::map<int, std::string> at;
+    for (const auto& [screen, b] : busiest) {
+        if (b.frame >= 0) at[b.frame] = screen;
+    }
+    Playthrough play(true);
+    eng::FrameRunner* frames = play.frames();
+    if (frames == nullptr || !play.runner().rendering()) return;
+    frames->setDrawEveryFrame(false);
+    eng::Renderer* r = eng::currentRenderer();
+    bool ok = false;
+    for (int i = 0; i < kMaxFrames && !at.empty(); ++i) {
+        play.runner().step(1);
+        if (auto it = at.find(i); it != at.end()) {
+            Busiest& b = busiest[it->second];
+            const eng::PixelCounts c = countFrame(*frames);
+            if (c.naive != b.counts.naive || bot::runningScreenClass() != it->second) {
+                std::fprintf(stderr, "frames: the second playthrough is not at %s's busiest frame (%d)\n",
+                             it->second.c_str(), i);
+            }
+            std::vector<double> on, off;
+            for (int k = 0; k < kRedraws + 2; ++k) {
+                const bool onFirst = k % 2 == 0;
+                for (const bool savings : {onFirst, !onFirst}) {
+                    r->setPixelSavings(savings);
+                    const double ms = timeDraw(*frames);
+                    if (k >= 2) (savings ? on : off).push_back(ms);  // two rounds to warm up
+                }
+            }
+            r->setPixelSavings(true);
+            b.withSavings = percentile(on, 0.99);
+            b.withoutSavings = percentile(off, 0.99);
+            at.erase(it);
+        }
+        if (!play.botGoesOn(ok)) break;
+    }
 }
 
 }  // namespace
@@ -92,7 +205,17 @@ int main() {
     for (bool gl : {false, true}) {
         const char* name = gl ? "gl" : "null";
         std::map<std::string, Times> times;
-        if (!playAndTime(gl, times)) continue;
+        std::map<std::string, Busiest> busiest;
+        if (!playAndTime(gl, times, busiest)) continue;
+        if (gl) measureBusiest(busiest);
+        for (const auto& [screen, b] : busiest) {
+            std::printf(
+                "screen=%s shaded_px_per_frame=%llu blended_px_per_frame=%llu naive_px_per_frame=%llu gl_ms_p99=%.3f "
+                "gl_ms_p99_without_savings=%.3f\n",
+                screen.c_str(), static_cast<unsigned long long>(b.counts.shaded),
+                static_cast<unsigned long long>(b.counts.blended), static_cast<unsigned long long>(b.counts.naive),
+                b.withSavings, b.withoutSavings);
+        }
         for (const auto& [screen, t] : times) {
             if (screen.empty()) continue;
             std::printf("frame_p99_ms %s %s %.3f\n", name, screen.c_str(), percentile(t.frames, 0.99));

@@ -2,7 +2,13 @@
 # ${PP_RENDER_DIR}/<name>.png and recompressed losslessly by zopflipng (Debian's zopfli) into
 # ${PP_ASSET_DIR}/<name>.png: the same pixels in about three quarters of the bytes, which the browser
 # build downloads. The folder is flat because the game names images without folders.
-# One custom command per picture, so only changed sources render again.
+# One custom command per picture, so only changed sources render again. Beside each PNG the mesh step
+# (tools/mesh) writes <name>.mesh: the picture's opaque interior and translucent rim, which the
+# renderer draws instead of the whole rectangle.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(image_mesh ${CMAKE_SOURCE_DIR}/tools/mesh/image_mesh.cpp)
+  target_link_libraries(image_mesh PRIVATE engine)
+endif()
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(PP_ZOPFLIPNG zopflipng REQUIRED)
 # The plain renders, kept for the test that compares their pixels with the recompressed files.
@@ -11,6 +17,7 @@ file(MAKE_DIRECTORY ${PP_RENDER_DIR})
 file(GLOB_RECURSE PP_IMAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*.svg)
 
 set(PP_IMAGE_FILES)
+set(PP_IMAGE_MESHES)
 foreach(svg IN LISTS PP_IMAGE_SOURCES)
   get_filename_component(name ${svg} NAME_WLE)
   set(png ${PP_ASSET_DIR}/${name}.png)
@@ -26,6 +33,16 @@ foreach(svg IN LISTS PP_IMAGE_SOURCES)
     COMMENT "Rendering ${name}.png"
     VERBATIM)
   list(APPEND PP_IMAGE_FILES ${png})
+  if(TARGET image_mesh)
+    set(mesh ${PP_ASSET_DIR}/${name}.mesh)
+    add_custom_command(
+      OUTPUT ${mesh}
+      COMMAND image_mesh ${png} ${mesh}
+      DEPENDS ${png} image_mesh
+      COMMENT "Meshing ${name}.png"
+      VERBATIM)
+    list(APPEND PP_IMAGE_MESHES ${mesh})
+  endif()
 endforeach()
 
 # The list of every image the game names, for the program's background loading.
@@ -35,7 +52,7 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/assets/manifest/images.txt
   VERBATIM)
 
-add_custom_target(images DEPENDS ${PP_IMAGE_FILES} ${PP_ASSET_DIR}/images.txt)
+add_custom_target(images DEPENDS ${PP_IMAGE_FILES} ${PP_IMAGE_MESHES} ${PP_ASSET_DIR}/images.txt)
 add_dependencies(assets images)
 
 # All images on one page with their names: ${CMAKE_BINARY_DIR}/contact-sheet.png.

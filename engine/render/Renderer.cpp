@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -29,6 +31,24 @@ Quad makeQuad(const AffineTransform& toTarget, const Rect& local, Color3B color,
     q.v1 = v1;
     q.color = Color4B{color.r, color.g, color.b, opacity};
     return q;
+}
+
+bool blendKeepsTargetUnderTransparent(BlendFunc blend) {
+    // The source is zero, so only the destination factor matters: it must be one for a zero source.
+    return blend.dst == BlendFactor::One || blend.dst == BlendFactor::OneMinusSrcAlpha ||
+           blend.dst == BlendFactor::OneMinusSrcColor;
+}
+
+bool quadDrawsNothing(const Quad& quad, BlendFunc blend, const Rect& visible) {
+    if (quad.color.a == 0 && blendKeepsTargetUnderTransparent(blend)) return true;
+    float x0 = quad.corners[0].x, x1 = x0, y0 = quad.corners[0].y, y1 = y0;
+    for (const Vec2& c : quad.corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return x1 <= visible.minX() || x0 >= visible.maxX() || y1 <= visible.minY() || y0 >= visible.maxY();
 }
 
 Renderer* currentRenderer() { return gCurrent; }

@@ -28,6 +28,21 @@ struct Quad {
 Quad makeQuad(const AffineTransform& toTarget, const Rect& local, Color3B color, uint8_t opacity,
               float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
 
+// Pixels of a frame, counted when the renderer is asked to (setPixelCounting): those shaded, those of
+// them blended (a read of the target each), and those that drawing every visible quad whole and
+// blended would shade (a figure of the geometry alone, whatever the savings).
+struct PixelCounts {
+    uint64_t shaded = 0;
+    uint64_t blended = 0;
+    uint64_t naive = 0;
+};
+
+// A quad that cannot change the target: fully transparent under a blend that leaves the target as it
+// is for a transparent source, or wholly outside `visible` (target coordinates).
+bool quadDrawsNothing(const Quad& quad, BlendFunc blend, const Rect& visible);
+// Whether a source pixel of zero (premultiplied: colour and alpha 0) leaves the target unchanged.
+bool blendKeepsTargetUnderTransparent(BlendFunc blend);
+
 class Renderer {
 public:
     Renderer();
@@ -72,6 +87,14 @@ public:
     virtual bool isNull() const = 0;
     // Draw calls of the last frame (benchmarks, batching tests).
     virtual unsigned drawCallsLastFrame() const = 0;
+
+    // Savings (on by default): images with a mesh draw their opaque interior unblended (front to back
+    // against a depth buffer where that hides pixels) and their rim blended, and quads that draw
+    // nothing are skipped. Off draws every quad whole and blended; benchmarks compare the two.
+    virtual void setPixelSavings(bool on) { (void)on; }
+    // Counting costs a pass over the frame's pixels on the CPU: benchmarks and tests turn it on.
+    virtual void setPixelCounting(bool on) { (void)on; }
+    virtual PixelCounts pixelCountsLastFrame() const { return {}; }
 
 private:
     unsigned id_;

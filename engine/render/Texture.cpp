@@ -42,6 +42,16 @@ Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> rgbaPremul
     return t;
 }
 
+bool Texture::setMesh(ImageMesh mesh) {
+    mesh_.reset();
+    if (placeholder_ || pixels_.empty() || mesh.width != width_ || mesh.height != height_ ||
+        mesh.alphaHash != imageAlphaHash(width_, height_, pixels_.data())) {
+        return false;
+    }
+    mesh_ = std::make_shared<const ImageMesh>(std::move(mesh));
+    return true;
+}
+
 Texture* Texture::createForTarget(int w, int h) {
     auto* t = new Texture();
     t->width_ = w;

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/render/ImageMesh.h"
 
 namespace eng {
 
@@ -22,6 +24,12 @@ public:
     // Premultiplied RGBA rows, top row first. Kept after upload, so a new renderer (a new GL
     // context) can upload the texture again.
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+
+    // Where the image has pixels worth drawing (its opaque interior and translucent rim); null when
+    // it has no mesh, and then the renderer draws the whole rectangle blended.
+    const ImageMesh* mesh() const { return mesh_.get(); }
+    // Takes a mesh made for this image (same size and alpha); false, keeping none, for any other.
+    bool setMesh(ImageMesh mesh);
 
     // Backend handle (a GL texture name) and the id of the renderer that made it; 0 when none.
     unsigned backendHandle() const { return handle_; }
@@ -53,6 +61,7 @@ protected:
     std::string fileName_;
     bool placeholder_ = false;
     std::vector<uint8_t> pixels_;
+    std::shared_ptr<const ImageMesh> mesh_;
     unsigned handle_ = 0;
     unsigned owner_ = 0;
 };

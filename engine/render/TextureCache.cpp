@@ -1,5 +1,8 @@
 #include "engine/render/TextureCache.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "engine/render/ImageCodec.h"
@@ -7,6 +10,37 @@
 #include "engine/render/Texture.h"
 
 namespace eng {
+
+namespace {
+
+// The image's mesh file, from the folder the image itself came from (a picture overridden in another
+// asset folder never takes the build's mesh). An image without one is drawn whole; a mesh that does
+// not fit its picture is logged and left out.
+void loadMesh(Texture& texture, const std::string& file) {
+    const std::string image = findAsset(file);
+    if (image.empty()) return;
+    const size_t dot = image.rfind('.');
+    const size_t slash = image.rfind('/');
+    const std::string meshPath =
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? image.substr(0, dot) : image) +
+        ".mesh";
+    std::ifstream f(meshPath, std::ios::binary);
+    if (!f) return;
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ImageMesh mesh;
+    std::string reason;
+    if (!parseImageMesh(text, mesh, reason)) {
+        logOnce(("mesh:" + file).c_str(), "Mesh \"%s\" cannot be read (%s): drawing the whole image",
+                meshPath.c_str(), reason.c_str());
+        return;
+    }
+    if (!texture.setMesh(std::move(mesh))) {
+        logOnce(("mesh:" + file).c_str(), "Mesh \"%s\" was made for another picture: drawing the whole image",
+                meshPath.c_str());
+    }
+}
+
+}  // namespace
 
 TextureCache& TextureCache::instance() {
     static TextureCache cache;
@@ -68,6 +102,7 @@ Texture* TextureCache::get(const std::string& file) {
         }
     }
     if (texture == nullptr) texture = Texture::createPlaceholder(file);
+    if (!texture->isPlaceholder()) loadMesh(*texture, file);
     textures_[file] = texture;
     return texture;
 }

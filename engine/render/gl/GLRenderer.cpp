@@ -2,13 +2,22 @@
 // draw call is issued only when the texture, the blend factors, the scissor or the target change,
 // or when the batch is full. Written against the ES 2.0 subset so the same code serves desktop GL ES,
 // headless EGL and WebGL.
+//
+// Savings (on unless a benchmark turns them off): an image with a mesh draws its opaque interior
+// without blending and only its rim blended, and nothing outside its hull. Where the target has a
+// depth buffer and an opaque piece would hide something queued before it, the queued pieces are drawn
+// in two passes: opaque pieces front to back writing depth, then blended ones in their order testing
+// it. Every piece has its own depth (later pieces nearer), so a blended piece is hidden exactly where
+// a later opaque one covers it, and the result is the draw order's, pixel for pixel.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/render/PixelSpans.h"
 #include "engine/render/RenderBackends.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
@@ -18,18 +27,35 @@ namespace eng {
 namespace {
 
 constexpr int kMaxQuads = 16384;  // 16-bit indices: 65536 vertices
+constexpr size_t kMaxVertices = static_cast<size_t>(kMaxQuads) * 4;
+// Depth levels per clear of the depth buffer; 16 bits tell this many apart.
+constexpr uint32_t kDepthLevels = 65000;
 
+// Where fragments have high precision, the texture coordinate comes from the pixel's own position
+// through its quad's mapping (the same for every vertex of a draw, so it reaches the fragment exactly):
+// a quad and the mesh that stands for it then sample each pixel at the very same point, whatever
+// triangles cover it. Elsewhere it is interpolated from the vertices.
 const char* kVertexShader = R"(
-attribute vec2 a_pos;
+attribute vec3 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
+attribute vec3 a_mapU;
+attribute vec3 a_mapV;
 uniform vec4 u_proj;
 varying vec2 v_uv;
 varying vec4 v_color;
+#ifdef PIXEL_MAPPED
+varying highp vec3 v_mapU;
+varying highp vec3 v_mapV;
+#endif
 void main() {
     v_uv = a_uv;
     v_color = a_color;
-    gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+#ifdef PIXEL_MAPPED
+    v_mapU = a_mapU;
+    v_mapV = a_mapV;
+#endif
+    gl_Position = vec4(a_pos.xy * u_proj.xy + u_proj.zw, a_pos.z, 1.0);
 }
 )";
 
@@ -38,24 +64,78 @@ precision mediump float;
 uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_color;
+#ifdef PIXEL_MAPPED
+varying highp vec3 v_mapU;
+varying highp vec3 v_mapV;
+#endif
 void main() {
+#ifdef PIXEL_MAPPED
+    highp vec3 p = vec3(gl_FragCoord.xy, 1.0);
+    gl_FragColor = texture2D(u_tex, vec2(dot(v_mapU, p), dot(v_mapV, p))) * v_color;
+#else
     gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+#endif
 }
 )";
 
-struct Vertex {
-    float x, y, u, v;
-    uint8_t r, g, b, a;
+// Target pixel (x, y) to texture coordinates: u = a x + b y + c, v = d x + e y + f.
+struct UvMap {
+    float a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
 };
-static_assert(sizeof(Vertex) == 20);
+
+struct Vertex {
+    struct Colour {
+        uint8_t r, g, b, a;
+    };
+    float x, y, z, u, v;
+    Colour colour;
+    UvMap map;
+};
+static_assert(sizeof(Vertex) == 48);
+
+// A run of triangles of one texture and blend (opaque pieces are drawn without blending): a range of
+// the queue's indices.
+struct Piece {
+    GLuint texture = 0;
+    BlendFunc blend;
+    bool opaque = false;
+    uint32_t first = 0, count = 0;  // in indices_
+};
+
+// Window depth of a level: later draws nearer (smaller), one step of a 16-bit depth buffer apart.
+float depthOfLevel(uint32_t level) {
+    return 2.0f * static_cast<float>(65535u - (level + 1)) / 65535.0f - 1.0f;
+}
+uint32_t levelOfDepth(float z) {
+    return 65535u - static_cast<uint32_t>(std::lround((z + 1.0f) * 0.5f * 65535.0f)) - 1u;
+}
 
 struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-GLuint compile(GLenum type, const char* src) {
+// An axis-aligned box that grows to hold points; empty until the first.
+struct Bounds {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty = true;
+    void add(Vec2 p) {
+        if (empty) {
+            x0 = x1 = p.x;
+            y0 = y1 = p.y;
+            empty = false;
+            return;
+        }
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+};
+
+GLuint compile(GLenum type, const char* src, bool pixelMapped) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {pixelMapped ? "#define PIXEL_MAPPED 1\n" : "", src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -70,14 +150,19 @@ GLuint compile(GLenum type, const char* src) {
 class GLRenderer final : public Renderer {
 public:
     GLRenderer() {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        GLint range[2] = {0, 0}, precision = 0;
+        glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+        pixelMapped_ = precision >= 23;
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, pixelMapped_);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, pixelMapped_);
         program_ = glCreateProgram();
         glAttachShader(program_, vs);
         glAttachShader(program_, fs);
         glBindAttribLocation(program_, 0, "a_pos");
         glBindAttribLocation(program_, 1, "a_uv");
         glBindAttribLocation(program_, 2, "a_color");
+        glBindAttribLocation(program_, 3, "a_mapU");
+        glBindAttribLocation(program_, 4, "a_mapV");
         glLinkProgram(program_);
         glDeleteShader(vs);
         glDeleteShader(fs);
@@ -101,6 +186,7 @@ public:
             i[5] = base;
         }
         glGenBuffers(1, &ibo_);
+        glGenBuffers(1, &dynamicIbo_);
         glGenBuffers(1, &vbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
@@ -108,7 +194,8 @@ public:
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuads * 4 * sizeof(Vertex)), nullptr,
                      GL_STREAM_DRAW);
-        vertices_.reserve(static_cast<size_t>(kMaxQuads) * 4);
+        vertices_.reserve(kMaxVertices);
+        indices_.reserve(static_cast<size_t>(kMaxQuads) * 6);
 
         const uint8_t white[4] = {255, 255, 255, 255};
         glGenTextures(1, &white_);
@@ -129,6 +216,7 @@ public:
     ~GLRenderer() override {
         glDeleteBuffers(1, &vbo_);
         glDeleteBuffers(1, &ibo_);
+        glDeleteBuffers(1, &dynamicIbo_);
         glDeleteTextures(1, &white_);
         glDeleteProgram(program_);
     }
@@ -139,64 +227,135 @@ public:
             drawColor(quad, blend);
             return;
         }
+        const bool nothing = (savings_ || counting_) && quadDrawsNothing(quad, blend, visibleRect());
+        if (nothing && savings_) return;
         const GLuint handle = textureHandle(*texture);
-        if (handle != 0) push(handle, quad, blend);
+        if (handle == 0) return;
+        if (counting_ && !nothing) countNaive(quad);
+        if (savings_ && texture->pixels().empty()) {
+            // A canvas: only the part of it drawn into.
+            if (auto it = canvasDrawn_.find(handle); it != canvasDrawn_.end() && coversWholeImage(quad) &&
+                                                      blendKeepsTargetUnderTransparent(blend)) {
+                Quad part;
+                if (!drawnPart(quad, it->second, texture->width(), texture->height(), part)) return;
+                pushQuad(handle, part, blend, false, uvMap(quad));
+                return;
+            }
+        }
+        const ImageMesh* mesh = texture->mesh();
+        if (savings_ && mesh != nullptr && coversWholeImage(quad) && blendKeepsTargetUnderTransparent(blend) &&
+            meshPays(*mesh, quad, blend)) {
+            pushMesh(handle, *mesh, quad, blend);
+            return;
+        }
+        pushQuad(handle, quad, blend, false, uvMap(quad));
     }
 
-    void drawColor(const Quad& quad, BlendFunc blend) override { push(white_, quad, blend); }
+    void drawColor(const Quad& quad, BlendFunc blend) override {
+        const bool nothing = (savings_ || counting_) && quadDrawsNothing(quad, blend, visibleRect());
+        if (nothing && savings_) return;
+        if (counting_ && !nothing) countNaive(quad);
+        pushQuad(white_, quad, blend, savings_ && drawsOpaque(blend, quad.color.a), uvMap(quad));
+    }
 
     void pushScissor(const Rect& rect) override {
         flush();
         PixelRect r = toPixels(rect);
-        if (!scissors_.empty()) r = intersect(r, scissors_.back());
+        Rect design = rect;
+        if (!scissors_.empty()) {
+            r = intersect(r, scissors_.back());
+            design = intersectRects(design, clipRects_.back());
+        }
         scissors_.push_back(r);
+        clipRects_.push_back(design);
         applyScissor();
     }
 
     void popScissor() override {
         flush();
         if (!scissors_.empty()) scissors_.pop_back();
+        if (!clipRects_.empty()) clipRects_.pop_back();
         applyScissor();
     }
 
     void flush() override {
-        if (vertices_.empty()) return;
+        if (pieces_.empty()) return;
+        const bool depth = savings_ && targetHasDepth() && opaqueHidesQueued_;
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         // A fresh store each time: the driver never waits for the previous draw to finish reading.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                      GL_STREAM_DRAW);
-        glBindTexture(GL_TEXTURE_2D, batchTexture_);
-        if (!(appliedBlend_ == batchBlend_)) {
-            glBlendFunc(static_cast<GLenum>(blendFactorToGL(batchBlend_.src)),
-                        static_cast<GLenum>(blendFactorToGL(batchBlend_.dst)));
-            appliedBlend_ = batchBlend_;
+        planRuns(depth);
+        if (depth) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
         }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-        ++calls_;
+        for (const Piece& run : runs_) {
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+            setBlending(!run.opaque);
+            if (depth) glDepthMask(run.opaque ? GL_TRUE : GL_FALSE);
+            if (!run.opaque && !(appliedBlend_ == run.blend)) {
+                glBlendFunc(static_cast<GLenum>(blendFactorToGL(run.blend.src)),
+                            static_cast<GLenum>(blendFactorToGL(run.blend.dst)));
+                appliedBlend_ = run.blend;
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(run.first) * sizeof(uint16_t)));
+            ++calls_;
+        }
+        if (depth) {
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+        }
+        setBlending(true);
+        if (counting_) countShaded(depth);
         vertices_.clear();
+        indices_.clear();
+        pieces_.clear();
+        allQuads_ = true;
+        opaqueHidesQueued_ = false;
     }
+
+    void setPixelSavings(bool on) override {
+        flush();
+        savings_ = on;
+    }
+    void setPixelCounting(bool on) override {
+        flush();
+        counting_ = on;
+    }
+    PixelCounts pixelCountsLastFrame() const override { return lastCounts_; }
 
     // ---- Frames ---------------------------------------------------------------------------------
     void beginFrame(Size design, Color4F clear) override {
         calls_ = 0;
+        counts_ = {};
         design_ = design;
         GLint fbo = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
         frameFramebuffer_ = static_cast<GLuint>(fbo);
+        GLint depthBits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        frameHasDepth_ = depthBits >= 16;
         scissors_.clear();
+        clipRects_.clear();
         applyState();
         glViewport(0, 0, viewportW_, viewportH_);
         setProjection(design_.width, design_.height);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(clear.r, clear.g, clear.b, clear.a);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | (frameHasDepth_ && savings_ ? GL_DEPTH_BUFFER_BIT : 0));
+        level_ = 0;
+        if (counting_) owner_.assign(static_cast<size_t>(viewportW_) * static_cast<size_t>(viewportH_), 0);
     }
 
     void endFrame() override {
         flush();
         scissors_.clear();
         glDisable(GL_SCISSOR_TEST);
+        clipRects_.clear();
         lastFrameCalls_ = calls_;
+        lastCounts_ = counts_;
         // Hand the frame to the driver. A window's swap does this too, but an offscreen frame is
         // never swapped, and without it the driver keeps queueing frames (Mesa grew by ~40 MB a
         // second of play).
@@ -240,11 +399,13 @@ public:
         target.framebuffer = fbo;
         target.texture = tex;
         target.owner = id();
+        canvasDrawn_[tex] = Bounds{};
     }
 
     void destroyCanvasTarget(RenderTarget& target) override {
         if (target.owner != id()) return;
         flush();
+        canvasDrawn_.erase(target.texture);
         glDeleteFramebuffers(1, &target.framebuffer);
         glDeleteTextures(1, &target.texture);
         target.framebuffer = 0;
@@ -257,10 +418,12 @@ public:
         if (target.owner != id()) createCanvasTarget(target);
         if (target.owner != id()) return;  // too large for this GL: nothing is drawn into it
         canvasActive_ = true;
+        activeCanvas_ = target.texture;
         GLint fbo = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
-        saved_ = Saved{static_cast<GLuint>(fbo), projW_, projH_, scissors_};
+        saved_ = Saved{static_cast<GLuint>(fbo), projW_, projH_, scissors_, clipRects_};
         scissors_.clear();
+        clipRects_.clear();
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glViewport(0, 0, target.width, target.height);
@@ -268,6 +431,12 @@ public:
         targetH_ = target.height;
         setProjection(static_cast<float>(target.width), static_cast<float>(target.height));
         if (clear != nullptr) {
+            Bounds& drawn = canvasDrawn_[activeCanvas_];
+            drawn = Bounds{};
+            if (clear->a > 0) {
+                drawn.add(Vec2(0, 0));
+                drawn.add(Vec2(static_cast<float>(targetW_), static_cast<float>(targetH_)));
+            }
             glClearColor(clear->r * clear->a, clear->g * clear->a, clear->b * clear->a, clear->a);
             glClear(GL_COLOR_BUFFER_BIT);
         }
@@ -276,6 +445,7 @@ public:
     void endCanvas(RenderTarget&) override {
         if (!canvasActive_) return;
         canvasActive_ = false;
+        activeCanvas_ = 0;
         flush();
         glBindFramebuffer(GL_FRAMEBUFFER, saved_.framebuffer);
         glViewport(0, 0, viewportW_, viewportH_);
@@ -283,6 +453,7 @@ public:
         targetH_ = 0;
         setProjection(saved_.projW, saved_.projH);
         scissors_ = saved_.scissors;
+        clipRects_ = saved_.clipRects;
         applyScissor();
     }
 
@@ -327,7 +498,6 @@ public:
         if (texture.backendOwner() != id() || texture.backendHandle() == 0) return;
         flush();
         GLuint name = texture.backendHandle();
-        if (batchTexture_ == name) batchTexture_ = 0;
         glDeleteTextures(1, &name);
         texture.setBackendHandle(0, 0);
     }
@@ -340,6 +510,7 @@ private:
         GLuint framebuffer = 0;
         float projW = 1, projH = 1;
         std::vector<PixelRect> scissors;
+        std::vector<Rect> clipRects;
     };
 
     static void setTextureParams() {
@@ -355,17 +526,25 @@ private:
         glUseProgram(program_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        boundIbo_ = ibo_;
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
+        glEnableVertexAttribArray(3);
+        glEnableVertexAttribArray(4);
         const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, x)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, x)));
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, u)));
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, map.a)));
+        glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, map.d)));
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<const void*>(offsetof(Vertex, r)));
+                              reinterpret_cast<const void*>(offsetof(Vertex, colour)));
         glActiveTexture(GL_TEXTURE0);
         glEnable(GL_BLEND);
+        blending_ = true;
         glDisable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);  // mirrored sprites (negative scale) draw normally
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         appliedBlend_ = BlendFunc::premultiplied();
@@ -399,28 +578,290 @@ private:
         return name;
     }
 
-    void push(GLuint texture, const Quad& q, BlendFunc blend) {
-        if (vertices_.empty()) {
-            batchTexture_ = texture;
-            batchBlend_ = blend;
-        } else if (texture != batchTexture_ || !(blend == batchBlend_) ||
-                   vertices_.size() >= static_cast<size_t>(kMaxQuads) * 4) {
+    static bool drawsOpaque(BlendFunc blend, uint8_t alpha) {
+        // Over a fully opaque source these give the source itself: blending changes nothing.
+        return alpha == 255 && blend.dst == BlendFactor::OneMinusSrcAlpha &&
+               (blend.src == BlendFactor::One || blend.src == BlendFactor::SrcAlpha);
+    }
+
+    // Whether drawing the mesh instead of the quad saves more than its triangles cost: every triangle
+    // costs its setup (about kTrianglePixels pixels' worth on a software rasterizer), while the mesh
+    // spares the pixels outside the hull and, drawn opaque, some of the cost of those under it.
+    bool meshPays(const ImageMesh& mesh, const Quad& q, BlendFunc blend) const {
+        constexpr float kTrianglePixels = 200;
+        constexpr float kOpaqueGain = 0.5f;
+        const Vec2 p0 = toPixel(q.corners[0]), p1 = toPixel(q.corners[1]), p3 = toPixel(q.corners[3]);
+        const float area = std::fabs((p1.x - p0.x) * (p3.y - p0.y) - (p1.y - p0.y) * (p3.x - p0.x));
+        const float opaque = drawsOpaque(blend, q.color.a) ? mesh.opaqueShare : 0.0f;
+        const float saved = area * ((1.0f - mesh.hullShare) + kOpaqueGain * opaque);
+        const auto triangles = static_cast<float>(mesh.opaque.size() + mesh.rim.size()) / 3.0f;
+        return saved > kTrianglePixels * (triangles - 2.0f);
+    }
+
+    // Meshes are in whole-image texel coordinates: quads showing part of an image draw whole.
+    static bool coversWholeImage(const Quad& q) {
+        auto unit = [](float a, float b) { return (a == 0 && b == 1) || (a == 1 && b == 0); };
+        return unit(q.u0, q.u1) && unit(q.v0, q.v1);
+    }
+
+    static Vertex::Colour premultipliedColour(Color4B c) {
+        const unsigned a = c.a;
+        return {static_cast<uint8_t>((c.r * a + 127) / 255), static_cast<uint8_t>((c.g * a + 127) / 255),
+                static_cast<uint8_t>((c.b * a + 127) / 255), static_cast<uint8_t>(a)};
+    }
+
+    bool targetHasDepth() const { return frameHasDepth_ && !canvasActive_; }
+
+    Rect visibleRect() const {
+        const Rect target(0, 0, projW_, projH_);
+        return clipRects_.empty() ? target : intersectRects(target, clipRects_.back());
+    }
+
+    static Rect intersectRects(const Rect& a, const Rect& b) {
+        const float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+        const float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+        return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    }
+
+    // Room for n more vertices in this batch, and the depth level of the draw about to be queued.
+    float beginDraw(size_t n) {
+        if (vertices_.size() + n > kMaxVertices) flush();
+        if (!savings_) return 0.0f;
+        if (level_ >= kDepthLevels) {
             flush();
-            batchTexture_ = texture;
-            batchBlend_ = blend;
+            if (targetHasDepth()) {
+                glDisable(GL_SCISSOR_TEST);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                applyScissor();
+            }
+            std::fill(owner_.begin(), owner_.end(), 0);
+            level_ = 0;
         }
-        const unsigned a = q.color.a;
-        const auto r = static_cast<uint8_t>((q.color.r * a + 127) / 255);
-        const auto g = static_cast<uint8_t>((q.color.g * a + 127) / 255);
-        const auto b = static_cast<uint8_t>((q.color.b * a + 127) / 255);
-        const auto al = static_cast<uint8_t>(a);
-        const size_t n = vertices_.size();
-        vertices_.resize(n + 4);
-        Vertex* v = &vertices_[n];
-        v[0] = {q.corners[0].x, q.corners[0].y, q.u0, q.v1, r, g, b, al};
-        v[1] = {q.corners[1].x, q.corners[1].y, q.u1, q.v1, r, g, b, al};
-        v[2] = {q.corners[2].x, q.corners[2].y, q.u1, q.v0, r, g, b, al};
-        v[3] = {q.corners[3].x, q.corners[3].y, q.u0, q.v0, r, g, b, al};
+        return depthOfLevel(level_++);
+    }
+
+    void addPiece(GLuint texture, BlendFunc blend, bool opaque, const uint16_t* idx, size_t n, uint32_t base) {
+        if (n == 0) return;
+        if (opaque && !pieces_.empty()) opaqueHidesQueued_ = true;
+        if (pieces_.empty() || pieces_.back().texture != texture || pieces_.back().opaque != opaque ||
+            (!opaque && !(pieces_.back().blend == blend))) {
+            pieces_.push_back(Piece{texture, blend, opaque, static_cast<uint32_t>(indices_.size()), 0});
+        }
+        for (size_t i = 0; i < n; ++i) indices_.push_back(static_cast<uint16_t>(base + idx[i]));
+        pieces_.back().count += static_cast<uint32_t>(n);
+    }
+
+    // The part of a whole-canvas quad over `drawn` (canvas pixels, origin bottom left), two pixels
+    // wider all round for filtering; false when nothing was drawn.
+    static bool drawnPart(const Quad& q, const Bounds& drawn, int w, int h, Quad& part) {
+        if (drawn.empty) return false;
+        const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+        const float s0 = std::clamp(std::floor(drawn.x0) - 2, 0.0f, fw) / fw;
+        const float s1 = std::clamp(std::ceil(drawn.x1) + 2, 0.0f, fw) / fw;
+        const float t0 = std::clamp(std::floor(drawn.y0) - 2, 0.0f, fh) / fh;
+        const float t1 = std::clamp(std::ceil(drawn.y1) + 2, 0.0f, fh) / fh;
+        if (s1 <= s0 || t1 <= t0) return false;
+        // Fractions s across (bottom-left to bottom-right) and t up (bottom-left to top-left).
+        const Vec2 o = q.corners[0];
+        const Vec2 across(q.corners[1].x - o.x, q.corners[1].y - o.y), up(q.corners[3].x - o.x, q.corners[3].y - o.y);
+        auto at = [&](float s, float t) { return Vec2(o.x + across.x * s + up.x * t, o.y + across.y * s + up.y * t); };
+        part = q;
+        part.corners[0] = at(s0, t0);
+        part.corners[1] = at(s1, t0);
+        part.corners[2] = at(s1, t1);
+        part.corners[3] = at(s0, t1);
+        part.u0 = q.u0 + (q.u1 - q.u0) * s0;
+        part.u1 = q.u0 + (q.u1 - q.u0) * s1;
+        part.v1 = q.v1 + (q.v0 - q.v1) * t0;
+        part.v0 = q.v1 + (q.v0 - q.v1) * t1;
+        return true;
+    }
+
+    void noteDrawnIntoCanvas(const Quad& q) {
+        if (!canvasActive_) return;
+        Bounds& drawn = canvasDrawn_[activeCanvas_];
+        for (const Vec2& c : q.corners) drawn.add(c);
+    }
+
+    // The quad's texture coordinates as a function of target pixels (zero for a quad without area,
+    // which covers no pixel).
+    UvMap uvMap(const Quad& q) const {
+        const Vec2 p0 = toPixel(q.corners[0]), p1 = toPixel(q.corners[1]), p3 = toPixel(q.corners[3]);
+        const double ax = p1.x - p0.x, ay = p1.y - p0.y, bx = p3.x - p0.x, by = p3.y - p0.y;
+        const double det = ax * by - ay * bx;
+        if (std::fabs(det) < 1e-12) return {};
+        // s across (corner 0 to 1), t up (corner 0 to 3); u runs u0 to u1 with s, v runs v1 to v0 with t.
+        const double du = static_cast<double>(q.u1) - q.u0, dv = static_cast<double>(q.v0) - q.v1;
+        const double sa = by / det, sb = -bx / det, ta = -ay / det, tb = ax / det;
+        UvMap m;
+        m.a = static_cast<float>(du * sa);
+        m.b = static_cast<float>(du * sb);
+        m.c = static_cast<float>(q.u0 - du * (sa * p0.x + sb * p0.y));
+        m.d = static_cast<float>(dv * ta);
+        m.e = static_cast<float>(dv * tb);
+        m.f = static_cast<float>(q.v1 - dv * (ta * p0.x + tb * p0.y));
+        return m;
+    }
+
+    void pushQuad(GLuint texture, const Quad& q, BlendFunc blend, bool opaque, const UvMap& map) {
+        noteDrawnIntoCanvas(q);
+        const float z = beginDraw(4);
+        const Vertex::Colour c = premultipliedColour(q.color);
+        const auto base = static_cast<uint32_t>(vertices_.size());
+        vertices_.resize(base + 4);
+        Vertex* v = &vertices_[base];
+        v[0] = {q.corners[0].x, q.corners[0].y, z, q.u0, q.v1, c, map};
+        v[1] = {q.corners[1].x, q.corners[1].y, z, q.u1, q.v1, c, map};
+        v[2] = {q.corners[2].x, q.corners[2].y, z, q.u1, q.v0, c, map};
+        v[3] = {q.corners[3].x, q.corners[3].y, z, q.u0, q.v0, c, map};
+        static constexpr uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
+        addPiece(texture, blend, opaque, kQuad, 6, base);
+    }
+
+    void pushMesh(GLuint texture, const ImageMesh& mesh, const Quad& q, BlendFunc blend) {
+        if (mesh.vertices.empty()) return;  // an image with nothing visible
+        noteDrawnIntoCanvas(q);
+        const float z = beginDraw(mesh.vertices.size());
+        const Vertex::Colour c = premultipliedColour(q.color);
+        const UvMap map = uvMap(q);
+        // Texel (x, y) lies at fractions s across and t down the quad from its top-left corner.
+        const Vec2 origin = q.corners[3];
+        const Vec2 across(q.corners[2].x - origin.x, q.corners[2].y - origin.y);
+        const Vec2 down(q.corners[0].x - origin.x, q.corners[0].y - origin.y);
+        const float du = q.u1 - q.u0, dv = q.v1 - q.v0;
+        const float iw = 1.0f / static_cast<float>(mesh.width), ih = 1.0f / static_cast<float>(mesh.height);
+        const auto base = static_cast<uint32_t>(vertices_.size());
+        for (const Vec2& t : mesh.vertices) {
+            const float u = t.x * iw, v = t.y * ih;
+            const float fs = (u - q.u0) / du, ft = (v - q.v0) / dv;
+            vertices_.push_back(
+                {origin.x + across.x * fs + down.x * ft, origin.y + across.y * fs + down.y * ft, z, u, v, c, map});
+        }
+        const bool opaque = drawsOpaque(blend, q.color.a);
+        addPiece(texture, blend, opaque, mesh.opaque.data(), mesh.opaque.size(), base);
+        addPiece(texture, blend, false, mesh.rim.data(), mesh.rim.size(), base);
+        allQuads_ = false;
+    }
+
+    // The order the queued pieces are drawn in, as runs over the index buffer in use: the queue as it
+    // is, or with depth the opaque pieces first, nearest first (their triangles too), then the rest.
+    void planRuns(bool depth) {
+        runs_.clear();
+        auto append = [&](const Piece& p) {
+            if (!runs_.empty()) {
+                Piece& last = runs_.back();
+                if (last.texture == p.texture && last.opaque == p.opaque && (p.opaque || last.blend == p.blend) &&
+                    last.first + last.count == p.first) {
+                    last.count += p.count;
+                    return;
+                }
+            }
+            runs_.push_back(p);
+        };
+        if (!depth && allQuads_) {
+            // In order and all quads: the indices are the static buffer's.
+            bindIndexBuffer(ibo_);
+            for (const Piece& p : pieces_) append(p);
+            return;
+        }
+        ordered_.clear();
+        if (depth) {
+            for (auto p = pieces_.rbegin(); p != pieces_.rend(); ++p) {
+                if (!p->opaque) continue;
+                Piece out = *p;
+                out.first = static_cast<uint32_t>(ordered_.size());
+                for (uint32_t t = p->count; t >= 3; t -= 3) {
+                    const uint16_t* tri = &indices_[p->first + t - 3];
+                    ordered_.insert(ordered_.end(), tri, tri + 3);
+                }
+                append(out);
+            }
+        }
+        for (const Piece& p : pieces_) {
+            if (depth && p.opaque) continue;
+            Piece out = p;
+            out.first = static_cast<uint32_t>(ordered_.size());
+            ordered_.insert(ordered_.end(), indices_.begin() + p.first, indices_.begin() + p.first + p.count);
+            append(out);
+        }
+        bindIndexBuffer(dynamicIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered_.size() * sizeof(uint16_t)),
+                     ordered_.data(), GL_STREAM_DRAW);
+    }
+
+    const uint16_t* runIndices(const Piece& run) const {
+        return boundIbo_ == ibo_ ? &indices_[run.first] : &ordered_[run.first];
+    }
+
+    void bindIndexBuffer(GLuint ibo) {
+        if (boundIbo_ != ibo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        boundIbo_ = ibo;
+    }
+
+    void setBlending(bool on) {
+        if (on == blending_) return;
+        if (on) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        blending_ = on;
+    }
+
+    // ---- Pixel counts ---------------------------------------------------------------------------
+    PixelClip pixelClip() const {
+        const int pw = targetW_ > 0 ? targetW_ : viewportW_, ph = targetH_ > 0 ? targetH_ : viewportH_;
+        PixelClip c{0, 0, pw, ph};
+        if (!scissors_.empty()) {
+            const PixelRect& r = scissors_.back();
+            c = {std::max(0, r.x), std::max(0, r.y), std::min(pw, r.x + r.w), std::min(ph, r.y + r.h)};
+        }
+        return c;
+    }
+
+    Vec2 toPixel(Vec2 p) const {
+        const float pw = targetW_ > 0 ? static_cast<float>(targetW_) : static_cast<float>(viewportW_);
+        const float ph = targetH_ > 0 ? static_cast<float>(targetH_) : static_cast<float>(viewportH_);
+        return Vec2(p.x * pw / projW_, p.y * ph / projH_);
+    }
+
+    void countNaive(const Quad& q) {
+        Vec2 pts[4];
+        for (int i = 0; i < 4; ++i) pts[i] = toPixel(q.corners[i]);
+        forEachPixelSpan(pts, 4, pixelClip(), [&](int, int b, int e) { counts_.naive += static_cast<uint64_t>(e - b); });
+    }
+
+    // Replays the flushed runs over the pixels, with the depth test where it was on: what the GPU shaded.
+    void countShaded(bool depth) {
+        const PixelClip clip = pixelClip();
+        const bool useOwner = depth || (targetHasDepth() && savings_);
+        const size_t rowLength = static_cast<size_t>(viewportW_);
+        for (const Piece& run : runs_) {
+            const uint16_t* idx = runIndices(run);
+            for (uint32_t t = 0; t + 2 < run.count; t += 3) {
+                const Vertex& a = vertices_[idx[t]];
+                Vec2 pts[3] = {toPixel(Vec2(a.x, a.y)), toPixel(Vec2(vertices_[idx[t + 1]].x, vertices_[idx[t + 1]].y)),
+                               toPixel(Vec2(vertices_[idx[t + 2]].x, vertices_[idx[t + 2]].y))};
+                const uint32_t mark = levelOfDepth(a.z) + 1;
+                forEachPixelSpan(pts, 3, clip, [&](int y, int b, int e) {
+                    if (!depth || !useOwner || owner_.empty()) {
+                        counts_.shaded += static_cast<uint64_t>(e - b);
+                        if (!run.opaque) counts_.blended += static_cast<uint64_t>(e - b);
+                        return;
+                    }
+                    uint32_t* row = &owner_[static_cast<size_t>(y) * rowLength];
+                    for (int x = b; x < e; ++x) {
+                        if (row[x] >= mark) continue;  // a nearer opaque pixel hides it
+                        ++counts_.shaded;
+                        if (run.opaque) {
+                            row[x] = mark;
+                        } else {
+                            ++counts_.blended;
+                        }
+                    }
+                });
+            }
+        }
     }
 
     // Target coordinates to pixels of the current target (GL's origin is bottom left too).
@@ -453,13 +894,31 @@ private:
 
     GLint maxTextureSize_ = 2048;
     bool canvasActive_ = false;
-    GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    bool pixelMapped_ = false;  // texture coordinates from the pixel position (see the shaders)
+    GLuint activeCanvas_ = 0;  // texture of the canvas drawn into
+    // Per canvas texture: where anything was drawn since it was last cleared to transparent. The rest
+    // of it is transparent, so drawing the canvas draws only that part.
+    std::unordered_map<GLuint, Bounds> canvasDrawn_;
+    GLuint program_ = 0, vbo_ = 0, ibo_ = 0, dynamicIbo_ = 0, white_ = 0;
+    GLuint boundIbo_ = 0;
     GLint projLoc_ = -1;
     std::vector<Vertex> vertices_;
-    GLuint batchTexture_ = 0;
-    BlendFunc batchBlend_;
+    std::vector<uint16_t> indices_;  // in the order queued
+    std::vector<Piece> pieces_;      // the queue, in draw order
+    std::vector<uint16_t> ordered_;  // indices in the order drawn, when that is not the static buffer's
+    std::vector<Piece> runs_;        // draw calls of the flush
+    bool allQuads_ = true;           // every queued piece is whole quads: the static index buffer serves
+    bool opaqueHidesQueued_ = false; // an opaque piece comes after something queued before it
+    bool savings_ = true;
+    bool counting_ = false;
+    bool blending_ = true;
+    bool frameHasDepth_ = false;
+    uint32_t level_ = 0;             // depth level of the next draw
+    std::vector<uint32_t> owner_;    // per frame pixel: 1 + depth level of the opaque pixel there (counts)
+    PixelCounts counts_, lastCounts_;
     BlendFunc appliedBlend_;
     std::vector<PixelRect> scissors_;
+    std::vector<Rect> clipRects_;    // the scissors in target coordinates
     Saved saved_;
     GLuint frameFramebuffer_ = 0;
     Size design_;

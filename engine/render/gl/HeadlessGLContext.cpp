@@ -1,5 +1,6 @@
 // A GL ES 2 context with no display at all: EGL on Mesa's surfaceless platform, drawing into a
-// framebuffer object of the window's size.
+// framebuffer object of the window's size, with a depth buffer (the renderer draws opaque pixels
+// front to back against it).
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -101,6 +102,10 @@ public:
         glGenFramebuffers(1, &framebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
         glViewport(0, 0, width_, height_);
     }
 
@@ -112,13 +117,15 @@ private:
     void deleteTarget() {
         if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
         if (texture_ != 0) glDeleteTextures(1, &texture_);
+        if (depth_ != 0) glDeleteRenderbuffers(1, &depth_);
+        depth_ = 0;
         framebuffer_ = 0;
         texture_ = 0;
     }
 
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLContext context_ = EGL_NO_CONTEXT;
-    GLuint framebuffer_ = 0, texture_ = 0;
+    GLuint framebuffer_ = 0, texture_ = 0, depth_ = 0;
     int width_ = 1, height_ = 1;
 };
 
