@@ -1,5 +1,6 @@
 // The renderer without pixels: screens run headless with it. It keeps the batching arithmetic, so
-// draw-call counts match what the GL backend would issue for the same frame.
+// draw-call counts match what the GL backend would issue for the same frame with its savings off
+// (with them, images with meshes and quads that draw nothing batch otherwise).
 #include "engine/render/RenderBackends.h"
 #include "engine/render/Texture.h"
 
