@@ -99,6 +99,7 @@ struct Piece {
     GLuint texture = 0;
     BlendFunc blend;
     bool opaque = false;
+    bool mapped = false;  // texture coordinates from the pixel position
     uint32_t first = 0, count = 0;  // in indices_
 };
 
@@ -148,31 +149,15 @@ GLuint compile(GLenum type, const char* src, bool pixelMapped) {
 }
 
 class GLRenderer final : public Renderer {
+    struct Program;
+
 public:
     GLRenderer() {
         GLint range[2] = {0, 0}, precision = 0;
         glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
         pixelMapped_ = precision >= 23;
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, pixelMapped_);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, pixelMapped_);
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glBindAttribLocation(program_, 0, "a_pos");
-        glBindAttribLocation(program_, 1, "a_uv");
-        glBindAttribLocation(program_, 2, "a_color");
-        glBindAttribLocation(program_, 3, "a_mapU");
-        glBindAttribLocation(program_, 4, "a_mapV");
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) log("GL program does not link");
-        projLoc_ = glGetUniformLocation(program_, "u_proj");
-        const GLint texLoc = glGetUniformLocation(program_, "u_tex");
-        glUseProgram(program_);
-        glUniform1i(texLoc, 0);
+        programs_[0] = makeProgram(false);
+        programs_[1] = pixelMapped_ ? makeProgram(true) : programs_[0];
 
         std::vector<uint16_t> indices(static_cast<size_t>(kMaxQuads) * 6);
         for (int q = 0; q < kMaxQuads; ++q) {
@@ -218,7 +203,8 @@ public:
         glDeleteBuffers(1, &ibo_);
         glDeleteBuffers(1, &dynamicIbo_);
         glDeleteTextures(1, &white_);
-        glDeleteProgram(program_);
+        glDeleteProgram(programs_[0].id);
+        if (programs_[1].id != programs_[0].id) glDeleteProgram(programs_[1].id);
     }
 
     // ---- Quads ----------------------------------------------------------------------------------
@@ -248,7 +234,9 @@ public:
             pushMesh(handle, *mesh, quad, blend);
             return;
         }
-        pushQuad(handle, quad, blend, false, uvMap(quad));
+        // An image with a mesh samples from pixel positions also when drawn whole, so that with and
+        // without its mesh every pixel samples the same point.
+        pushQuad(handle, quad, blend, false, uvMap(quad), pixelMapped_ && mesh != nullptr);
     }
 
     void drawColor(const Quad& quad, BlendFunc blend) override {
@@ -291,6 +279,10 @@ public:
             glDepthFunc(GL_LESS);
         }
         for (const Piece& run : runs_) {
+            if (run.mapped != mappedInUse_) {
+                glUseProgram(programs_[run.mapped ? 1 : 0].id);
+                mappedInUse_ = run.mapped;
+            }
             glBindTexture(GL_TEXTURE_2D, run.texture);
             setBlending(!run.opaque);
             if (depth) glDepthMask(run.opaque ? GL_TRUE : GL_FALSE);
@@ -513,6 +505,30 @@ private:
         std::vector<Rect> clipRects;
     };
 
+    static Program makeProgram(bool pixelMapped) {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, pixelMapped);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, pixelMapped);
+        Program p;
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glBindAttribLocation(p.id, 0, "a_pos");
+        glBindAttribLocation(p.id, 1, "a_uv");
+        glBindAttribLocation(p.id, 2, "a_color");
+        glBindAttribLocation(p.id, 3, "a_mapU");
+        glBindAttribLocation(p.id, 4, "a_mapV");
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) log("GL program does not link");
+        p.proj = glGetUniformLocation(p.id, "u_proj");
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
+        return p;
+    }
+
     static void setTextureParams() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -523,7 +539,8 @@ private:
     // Program, buffers and attribute layout; set at the start of each frame in case anyone else
     // touched the context in between.
     void applyState() {
-        glUseProgram(program_);
+        glUseProgram(programs_[0].id);
+        mappedInUse_ = false;
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         boundIbo_ = ibo_;
@@ -553,7 +570,11 @@ private:
     void setProjection(float w, float h) {
         projW_ = w > 0 ? w : 1;
         projH_ = h > 0 ? h : 1;
-        glUniform4f(projLoc_, 2.0f / projW_, 2.0f / projH_, -1.0f, -1.0f);
+        for (const Program& p : programs_) {
+            glUseProgram(p.id);
+            glUniform4f(p.proj, 2.0f / projW_, 2.0f / projH_, -1.0f, -1.0f);
+        }
+        glUseProgram(programs_[mappedInUse_ ? 1 : 0].id);
     }
 
     GLuint textureHandle(const Texture& texture) {
@@ -640,12 +661,13 @@ private:
         return depthOfLevel(level_++);
     }
 
-    void addPiece(GLuint texture, BlendFunc blend, bool opaque, const uint16_t* idx, size_t n, uint32_t base) {
+    void addPiece(GLuint texture, BlendFunc blend, bool opaque, bool mapped, const uint16_t* idx, size_t n,
+                  uint32_t base) {
         if (n == 0) return;
         if (opaque && !pieces_.empty()) opaqueHidesQueued_ = true;
         if (pieces_.empty() || pieces_.back().texture != texture || pieces_.back().opaque != opaque ||
-            (!opaque && !(pieces_.back().blend == blend))) {
-            pieces_.push_back(Piece{texture, blend, opaque, static_cast<uint32_t>(indices_.size()), 0});
+            pieces_.back().mapped != mapped || (!opaque && !(pieces_.back().blend == blend))) {
+            pieces_.push_back(Piece{texture, blend, opaque, mapped, static_cast<uint32_t>(indices_.size()), 0});
         }
         for (size_t i = 0; i < n; ++i) indices_.push_back(static_cast<uint16_t>(base + idx[i]));
         pieces_.back().count += static_cast<uint32_t>(n);
@@ -703,7 +725,7 @@ private:
         return m;
     }
 
-    void pushQuad(GLuint texture, const Quad& q, BlendFunc blend, bool opaque, const UvMap& map) {
+    void pushQuad(GLuint texture, const Quad& q, BlendFunc blend, bool opaque, const UvMap& map, bool mapped = false) {
         noteDrawnIntoCanvas(q);
         const float z = beginDraw(4);
         const Vertex::Colour c = premultipliedColour(q.color);
@@ -715,7 +737,7 @@ private:
         v[2] = {q.corners[2].x, q.corners[2].y, z, q.u1, q.v0, c, map};
         v[3] = {q.corners[3].x, q.corners[3].y, z, q.u0, q.v0, c, map};
         static constexpr uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
-        addPiece(texture, blend, opaque, kQuad, 6, base);
+        addPiece(texture, blend, opaque, mapped, kQuad, 6, base);
     }
 
     void pushMesh(GLuint texture, const ImageMesh& mesh, const Quad& q, BlendFunc blend) {
@@ -738,8 +760,8 @@ private:
                 {origin.x + across.x * fs + down.x * ft, origin.y + across.y * fs + down.y * ft, z, u, v, c, map});
         }
         const bool opaque = drawsOpaque(blend, q.color.a);
-        addPiece(texture, blend, opaque, mesh.opaque.data(), mesh.opaque.size(), base);
-        addPiece(texture, blend, false, mesh.rim.data(), mesh.rim.size(), base);
+        addPiece(texture, blend, opaque, pixelMapped_, mesh.opaque.data(), mesh.opaque.size(), base);
+        addPiece(texture, blend, false, pixelMapped_, mesh.rim.data(), mesh.rim.size(), base);
         allQuads_ = false;
     }
 
@@ -750,8 +772,8 @@ private:
         auto append = [&](const Piece& p) {
             if (!runs_.empty()) {
                 Piece& last = runs_.back();
-                if (last.texture == p.texture && last.opaque == p.opaque && (p.opaque || last.blend == p.blend) &&
-                    last.first + last.count == p.first) {
+                if (last.texture == p.texture && last.opaque == p.opaque && last.mapped == p.mapped &&
+                    (p.opaque || last.blend == p.blend) && last.first + last.count == p.first) {
                     last.count += p.count;
                     return;
                 }
@@ -899,9 +921,16 @@ private:
     // Per canvas texture: where anything was drawn since it was last cleared to transparent. The rest
     // of it is transparent, so drawing the canvas draws only that part.
     std::unordered_map<GLuint, Bounds> canvasDrawn_;
-    GLuint program_ = 0, vbo_ = 0, ibo_ = 0, dynamicIbo_ = 0, white_ = 0;
+    struct Program {
+        GLuint id = 0;
+        GLint proj = -1;
+    };
+    // Texture coordinates interpolated, and from the pixel's position (the same program where
+    // fragments lack high precision).
+    Program programs_[2];
+    bool mappedInUse_ = false;
+    GLuint vbo_ = 0, ibo_ = 0, dynamicIbo_ = 0, white_ = 0;
     GLuint boundIbo_ = 0;
-    GLint projLoc_ = -1;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;  // in the order queued
     std::vector<Piece> pieces_;      // the queue, in draw order
