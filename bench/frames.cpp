@@ -13,7 +13,8 @@
 //   gl_ms_p99_without_savings=E
 // A and B are the pixels shaded and blended with savings, C what drawing every visible quad whole
 // and blended would shade; D and E the 99th percentile of that frame's GL time (drawing and
-// finishing) with and without savings.
+// finishing) with and without savings. Two more fields follow, gl_ms_median and
+// gl_ms_median_without_savings: the same draws' medians, which a busy machine disturbs less.
 // Targets: p99 under 1 ms with the null renderer, building frames under 16.7 ms, peak under 200 MB.
 // A frame slower than 250 ms is named on standard error with its screen and virtual time.
 #include <sys/resource.h>
@@ -50,7 +51,8 @@ struct Times {
 struct Busiest {
     int frame = -1;
     eng::PixelCounts counts;
-    double withSavings = 0, withoutSavings = 0;  // ms, 99th percentile
+    double withSavings = 0, withoutSavings = 0;              // ms, 99th percentile
+    double medianWithSavings = 0, medianWithoutSavings = 0;  // ms
 };
 
 // The bot playing all four levels (seed 1) as the program runs it, images decoded ahead on a worker
@@ -193,6 +195,8 @@ void measureBusiest(std::map<std::string, Busiest>& busiest) {
             r->setPixelSavings(true);
             b.withSavings = percentile(on, 0.99);
             b.withoutSavings = percentile(off, 0.99);
+            b.medianWithSavings = percentile(on, 0.5);
+            b.medianWithoutSavings = percentile(off, 0.5);
             at.erase(it);
         }
         if (!play.botGoesOn(ok)) break;
@@ -211,10 +215,10 @@ int main() {
         for (const auto& [screen, b] : busiest) {
             std::printf(
                 "screen=%s shaded_px_per_frame=%llu blended_px_per_frame=%llu naive_px_per_frame=%llu gl_ms_p99=%.3f "
-                "gl_ms_p99_without_savings=%.3f\n",
+                "gl_ms_p99_without_savings=%.3f gl_ms_median=%.3f gl_ms_median_without_savings=%.3f\n",
                 screen.c_str(), static_cast<unsigned long long>(b.counts.shaded),
                 static_cast<unsigned long long>(b.counts.blended), static_cast<unsigned long long>(b.counts.naive),
-                b.withSavings, b.withoutSavings);
+                b.withSavings, b.withoutSavings, b.medianWithSavings, b.medianWithoutSavings);
         }
         for (const auto& [screen, t] : times) {
             if (screen.empty()) continue;
