@@ -89,9 +89,8 @@ struct Vertex {
     };
     float x, y, z, u, v;
     Colour colour;
-    UvMap map;
 };
-static_assert(sizeof(Vertex) == 48);
+static_assert(sizeof(Vertex) == 24);
 
 // A run of triangles of one texture and blend (opaque pieces are drawn without blending): a range of
 // the queue's indices.
@@ -173,6 +172,7 @@ public:
         glGenBuffers(1, &ibo_);
         glGenBuffers(1, &dynamicIbo_);
         glGenBuffers(1, &vbo_);
+        glGenBuffers(1, &mapVbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
                      indices.data(), GL_STATIC_DRAW);
@@ -200,6 +200,7 @@ public:
 
     ~GLRenderer() override {
         glDeleteBuffers(1, &vbo_);
+        glDeleteBuffers(1, &mapVbo_);
         glDeleteBuffers(1, &ibo_);
         glDeleteBuffers(1, &dynamicIbo_);
         glDeleteTextures(1, &white_);
@@ -224,7 +225,7 @@ public:
                                                       blendKeepsTargetUnderTransparent(blend)) {
                 Quad part;
                 if (!drawnPart(quad, it->second, texture->width(), texture->height(), part)) return;
-                pushQuad(handle, part, blend, false, uvMap(quad));
+                pushQuad(handle, part, blend, false);
                 return;
             }
         }
@@ -236,14 +237,19 @@ public:
         }
         // An image with a mesh samples from pixel positions also when drawn whole, so that with and
         // without its mesh every pixel samples the same point.
-        pushQuad(handle, quad, blend, false, uvMap(quad), pixelMapped_ && mesh != nullptr);
+        if (pixelMapped_ && mesh != nullptr) {
+            const UvMap map = uvMap(quad);
+            pushQuad(handle, quad, blend, false, &map);
+        } else {
+            pushQuad(handle, quad, blend, false);
+        }
     }
 
     void drawColor(const Quad& quad, BlendFunc blend) override {
         const bool nothing = (savings_ || counting_) && quadDrawsNothing(quad, blend, visibleRect());
         if (nothing && savings_) return;
         if (counting_ && !nothing) countNaive(quad);
-        pushQuad(white_, quad, blend, savings_ && drawsOpaque(blend, quad.color.a), uvMap(quad));
+        pushQuad(white_, quad, blend, savings_ && drawsOpaque(blend, quad.color.a));
     }
 
     void pushScissor(const Rect& rect) override {
@@ -273,8 +279,17 @@ public:
         // A fresh store each time: the driver never waits for the previous draw to finish reading.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                      GL_STREAM_DRAW);
+        uploadMaps();
         planRuns(depth);
         if (depth) {
+            if (!depthCleared_) {
+                // Cleared on first use in the frame: frames that never need it never pay for it.
+                glDisable(GL_SCISSOR_TEST);
+                glDepthMask(GL_TRUE);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                applyScissor();
+                depthCleared_ = true;
+            }
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LESS);
         }
@@ -302,6 +317,7 @@ public:
         setBlending(true);
         if (counting_) countShaded(depth);
         vertices_.clear();
+        maps_.clear();
         indices_.clear();
         pieces_.clear();
         allQuads_ = true;
@@ -336,7 +352,8 @@ public:
         setProjection(design_.width, design_.height);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(clear.r, clear.g, clear.b, clear.a);
-        glClear(GL_COLOR_BUFFER_BIT | (frameHasDepth_ && savings_ ? GL_DEPTH_BUFFER_BIT : 0));
+        glClear(GL_COLOR_BUFFER_BIT);
+        depthCleared_ = false;
         level_ = 0;
         if (counting_) owner_.assign(static_cast<size_t>(viewportW_) * static_cast<size_t>(viewportH_), 0);
     }
@@ -547,13 +564,12 @@ private:
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
-        glEnableVertexAttribArray(3);
-        glEnableVertexAttribArray(4);
         const auto stride = static_cast<GLsizei>(sizeof(Vertex));
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, x)));
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, u)));
-        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, map.a)));
-        glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, map.d)));
+        glDisableVertexAttribArray(3);
+        glDisableVertexAttribArray(4);
+        mapArrays_ = false;
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               reinterpret_cast<const void*>(offsetof(Vertex, colour)));
         glActiveTexture(GL_TEXTURE0);
@@ -650,11 +666,7 @@ private:
         if (!savings_) return 0.0f;
         if (level_ >= kDepthLevels) {
             flush();
-            if (targetHasDepth()) {
-                glDisable(GL_SCISSOR_TEST);
-                glClear(GL_DEPTH_BUFFER_BIT);
-                applyScissor();
-            }
+            depthCleared_ = false;  // cleared again before the next draw that tests it
             std::fill(owner_.begin(), owner_.end(), 0);
             level_ = 0;
         }
@@ -725,19 +737,52 @@ private:
         return m;
     }
 
-    void pushQuad(GLuint texture, const Quad& q, BlendFunc blend, bool opaque, const UvMap& map, bool mapped = false) {
+    // The pixel mappings of the vertices from `base` on (only draws that sample by pixel position
+    // have them; the rest of the list is padding).
+    void addMaps(size_t base, size_t n, const UvMap& map) {
+        maps_.resize(base, UvMap{});
+        maps_.insert(maps_.end(), n, map);
+    }
+
+    // A second vertex stream, only for batches with pixel-mapped draws.
+    void uploadMaps() {
+        const bool any = !maps_.empty();
+        if (any) {
+            maps_.resize(vertices_.size(), UvMap{});
+            glBindBuffer(GL_ARRAY_BUFFER, mapVbo_);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(maps_.size() * sizeof(UvMap)), maps_.data(),
+                         GL_STREAM_DRAW);
+            const auto stride = static_cast<GLsizei>(sizeof(UvMap));
+            glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UvMap, a)));
+            glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UvMap, d)));
+            glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        }
+        if (any != mapArrays_) {
+            if (any) {
+                glEnableVertexAttribArray(3);
+                glEnableVertexAttribArray(4);
+            } else {
+                glDisableVertexAttribArray(3);
+                glDisableVertexAttribArray(4);
+            }
+            mapArrays_ = any;
+        }
+    }
+
+    void pushQuad(GLuint texture, const Quad& q, BlendFunc blend, bool opaque, const UvMap* map = nullptr) {
         noteDrawnIntoCanvas(q);
         const float z = beginDraw(4);
         const Vertex::Colour c = premultipliedColour(q.color);
         const auto base = static_cast<uint32_t>(vertices_.size());
         vertices_.resize(base + 4);
         Vertex* v = &vertices_[base];
-        v[0] = {q.corners[0].x, q.corners[0].y, z, q.u0, q.v1, c, map};
-        v[1] = {q.corners[1].x, q.corners[1].y, z, q.u1, q.v1, c, map};
-        v[2] = {q.corners[2].x, q.corners[2].y, z, q.u1, q.v0, c, map};
-        v[3] = {q.corners[3].x, q.corners[3].y, z, q.u0, q.v0, c, map};
+        v[0] = {q.corners[0].x, q.corners[0].y, z, q.u0, q.v1, c};
+        v[1] = {q.corners[1].x, q.corners[1].y, z, q.u1, q.v1, c};
+        v[2] = {q.corners[2].x, q.corners[2].y, z, q.u1, q.v0, c};
+        v[3] = {q.corners[3].x, q.corners[3].y, z, q.u0, q.v0, c};
+        if (map != nullptr) addMaps(base, 4, *map);
         static constexpr uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
-        addPiece(texture, blend, opaque, mapped, kQuad, 6, base);
+        addPiece(texture, blend, opaque, map != nullptr, kQuad, 6, base);
     }
 
     void pushMesh(GLuint texture, const ImageMesh& mesh, const Quad& q, BlendFunc blend) {
@@ -745,7 +790,6 @@ private:
         noteDrawnIntoCanvas(q);
         const float z = beginDraw(mesh.vertices.size());
         const Vertex::Colour c = premultipliedColour(q.color);
-        const UvMap map = uvMap(q);
         // Texel (x, y) lies at fractions s across and t down the quad from its top-left corner.
         const Vec2 origin = q.corners[3];
         const Vec2 across(q.corners[2].x - origin.x, q.corners[2].y - origin.y);
@@ -757,8 +801,9 @@ private:
             const float u = t.x * iw, v = t.y * ih;
             const float fs = (u - q.u0) / du, ft = (v - q.v0) / dv;
             vertices_.push_back(
-                {origin.x + across.x * fs + down.x * ft, origin.y + across.y * fs + down.y * ft, z, u, v, c, map});
+                {origin.x + across.x * fs + down.x * ft, origin.y + across.y * fs + down.y * ft, z, u, v, c});
         }
+        if (pixelMapped_) addMaps(base, mesh.vertices.size(), uvMap(q));
         const bool opaque = drawsOpaque(blend, q.color.a);
         addPiece(texture, blend, opaque, pixelMapped_, mesh.opaque.data(), mesh.opaque.size(), base);
         addPiece(texture, blend, false, pixelMapped_, mesh.rim.data(), mesh.rim.size(), base);
@@ -929,7 +974,10 @@ private:
     // fragments lack high precision).
     Program programs_[2];
     bool mappedInUse_ = false;
-    GLuint vbo_ = 0, ibo_ = 0, dynamicIbo_ = 0, white_ = 0;
+    GLuint vbo_ = 0, mapVbo_ = 0, ibo_ = 0, dynamicIbo_ = 0, white_ = 0;
+    std::vector<UvMap> maps_;  // beside vertices_, while the batch has pixel-mapped draws
+    bool mapArrays_ = false;
+    bool depthCleared_ = false;
     GLuint boundIbo_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;  // in the order queued
