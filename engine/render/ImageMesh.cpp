@@ -27,7 +27,7 @@ constexpr int kMaxDepth = 2;
 // that 3 x 3 block is all at 255, and in the hull when any of it is above 0.
 class Cells {
 public:
-    Cells(int w, int h, const uint8_t* rgba) : w_(w), h_(h) {
+    Cells(int w, int h, const uint8_t* rgba) : w_(w) {
         nonzero_.assign(static_cast<size_t>(w + 1) * (h + 1), 0);
         opaque_.assign(nonzero_.size(), 0);
         for (int y = 0; y < h; ++y) {
@@ -61,7 +61,7 @@ private:
         auto v = [&](int x, int y) { return t[static_cast<size_t>(y) * (w_ + 1) + x]; };
         return v(x1, y1) - v(x0, y1) - v(x1, y0) + v(x0, y0);
     }
-    int w_, h_;
+    int w_;
     std::vector<int> nonzero_, opaque_;
     std::vector<uint8_t> hull_, safe_;
 };
