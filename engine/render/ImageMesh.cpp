@@ -356,14 +356,26 @@ ImageMesh buildImageMesh(int width, int height, const uint8_t* rgba) {
     return mesh;
 }
 
+namespace {
+
+// A coordinate to four decimals without trailing zeros ("768", "12.5"): the same value, fewer bytes
+// in the browser's download.
+std::string coordinate(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
+    std::string s = text;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+}  // namespace
+
 std::string formatImageMesh(const ImageMesh& mesh) {
     std::string out = "image-mesh 1 " + std::to_string(mesh.width) + " " + std::to_string(mesh.height) + " " +
                       std::to_string(mesh.alphaHash) + "\n";
     char line[96];
-    for (const Vec2& v : mesh.vertices) {
-        std::snprintf(line, sizeof line, "v %.4f %.4f\n", static_cast<double>(v.x), static_cast<double>(v.y));
-        out += line;
-    }
+    for (const Vec2& v : mesh.vertices) out += "v " + coordinate(v.x) + " " + coordinate(v.y) + "\n";
     for (const auto& [tag, list] : {std::pair{'o', &mesh.opaque}, std::pair{'r', &mesh.rim}}) {
         for (size_t i = 0; i + 2 < list->size(); i += 3) {
             std::snprintf(line, sizeof line, "%c %u %u %u\n", tag, (*list)[i], (*list)[i + 1], (*list)[i + 2]);
