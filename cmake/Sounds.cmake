@@ -1,6 +1,6 @@
 # Sounds and particle definitions into ${PP_ASSET_DIR}.
 # Each sound of assets/manifest/sounds.txt is synthesised from its recipe (assets/sounds/*.py, run by
-# tools/sound/synth.py) into a WAV file under the build folder and encoded to MP3 (44.1 kHz, CBR) by lame.
+# tools/sound/synth.py) into a WAV file under the build folder and encoded to MP3 (44.1 kHz) by lame.
 # lame records its start delay and end padding in the file's header; the mixer's decoder (mpg123) drops
 # them, so a looping sound decodes to exactly the samples of its recipe and loops without a gap.
 # Each particle definition of assets/manifest/particles.txt is copied as it is; its texture is an image of
@@ -29,21 +29,24 @@ foreach(_name IN LISTS _pp_sounds)
   string(REGEX REPLACE "\\.mp3$" ".wav" _wav "${_name}")
   set(_wav ${_pp_wav_dir}/${_wav})
   set(_mp3 ${PP_ASSET_DIR}/${_name})
-  # Bit rates by use (all mono): the music, tonal and heard all the time, 80 kbit/s; the chimes, whose
-  # brightness is their point, 64; the rest (taps, drops, the frying, rub and pouring noises) 56, the
-  # lowest rate at which lame still writes the header recording its delay and padding: below it a loop
-  # would no longer meet itself and every effect would start late by the encoder's delay.
+  # Bit rates by use (all mono). The music, heard all the time, is encoded at a variable rate (lame's
+  # -V 5): its long held tones need few bits, so it averages about 36 kbit/s and still decodes closer to
+  # its recipe than 80 kbit/s CBR did; a variable-rate file's header frame is written at 128 kbit/s, so it
+  # keeps the delay and padding record. The chimes, whose brightness is their point, 64 kbit/s CBR; the
+  # rest (taps, drops, the frying, rub and pouring noises) 56, the lowest constant rate at which lame
+  # still writes that record: below it a loop would no longer meet itself and every effect would start
+  # late by the encoder's delay.
   if(_name STREQUAL "background.mp3")
-    set(_kbps 80)
+    set(_rate -V 5)
   elseif(_name MATCHES "^(Sparkle[0-9]+|nextClick)\\.mp3$")
-    set(_kbps 64)
+    set(_rate --cbr -b 64)
   else()
-    set(_kbps 56)
+    set(_rate --cbr -b 56)
   endif()
   add_custom_command(
     OUTPUT ${_mp3}
     COMMAND ${Python3_EXECUTABLE} ${_pp_synth} --out ${_wav} --name ${_name} ${_pp_recipes}
-    COMMAND ${PP_LAME} --quiet --cbr -b ${_kbps} -m m -q 2 --resample 44.1 ${_wav} ${_mp3}
+    COMMAND ${PP_LAME} --quiet ${_rate} -m m -q 2 --resample 44.1 ${_wav} ${_mp3}
     DEPENDS ${_pp_synth} ${_pp_recipes}
     COMMENT "Sound ${_name}"
     VERBATIM)
