@@ -162,6 +162,8 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       t.diagnostic(`site ${(total / 1e6).toFixed(2)} MB (${sizes.map(([f, n]) => `${f} ${(n / 1e3).toFixed(0)} kB`).join(", ")})`);
       t.diagnostic(`served ${(served.bytes / 1e6).toFixed(2)} MB; first frame ${firstFrame.toFixed(0)} ms after navigation ` +
                    `(${Date.now() - started} ms wall)`);
+      // Every first visit downloads all of it: at most 70 % of the 5,256,323 bytes the site once weighed.
+      assert.ok(total <= 3_679_426, `the site weighs ${total} bytes, over its budget of 3,679,426`);
       const p = await probe();
       assert.equal(p.audio, "webaudio");
       // Filling the phone's screen, with the page itself neither scrolling nor zooming.
