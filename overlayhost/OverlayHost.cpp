@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -127,7 +128,7 @@ bool parseAdMode(const std::string& text, AdMode& out) {
     return true;
 }
 
-bool isOpenableUrl(const std::string& url) {
+const char* urlRefusal(const std::string& url) {
     std::string lower;
     for (char c : url) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     size_t rest = 0;
@@ -136,14 +137,40 @@ bool isOpenableUrl(const std::string& url) {
     } else if (lower.rfind("http://", 0) == 0) {
         rest = 7;
     } else {
-        return false;
+        return "not http or https";
     }
-    if (url.size() <= rest || url[rest] == '/') return false;  // no host
     for (char c : url) {
         auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7f) return false;
+        if (u < 0x20 || u == 0x7f) return "a control character";
+        if (u == 0x20) return "a space";
     }
-    return true;
+    if (url.size() <= rest || url[rest] == '/') return "no host";
+    return nullptr;
+}
+
+bool isOpenableUrl(const std::string& url) { return urlRefusal(url) == nullptr; }
+
+std::string escapedForLog(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // One overlay: a dimming layer in the host layer with a swallowing listener, so nothing under it
@@ -352,9 +379,10 @@ void OverlayHost::gatePassed() {
 }
 
 void OverlayHost::openNow(const std::string& url) {
-    if (!isOpenableUrl(url)) {
-        eng::trace(eng::TraceEvent("open").str("url", url).boolean("opened", false).str("why", "not http or https"));
-        eng::log("overlay host: refused to open %s (only http and https addresses)", url.c_str());
+    if (const char* why = urlRefusal(url)) {
+        eng::trace(eng::TraceEvent("open").str("url", url).boolean("opened", false).str("why", why));
+        eng::log("overlay host: refused to open %s (%s; only http and https addresses with a host open)",
+                 escapedForLog(url).c_str(), why);
         return;
     }
     if (options_.opener) {

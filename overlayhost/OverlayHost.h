@@ -58,6 +58,12 @@ eng::Vec2 gateKeyPoint(int digit);
 
 // Whether an address may be opened: http:// or https:// with a host, no spaces or control characters.
 bool isOpenableUrl(const std::string& url);
+// Why an address may not be opened ("not http or https", "a control character", "a space", "no
+// host"), or null when it may.
+const char* urlRefusal(const std::string& url);
+// The text with backslashes, line ends and other control characters written as escapes, so that one
+// log line stays one line.
+std::string escapedForLog(const std::string& text);
 
 class OverlayHost {
 public:

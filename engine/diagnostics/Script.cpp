@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/base/Numbers.h"
@@ -16,11 +18,25 @@ namespace eng {
 
 namespace {
 
+// What separates words and is trimmed from line ends: every C-locale space character, so that a line
+// of vertical tabs or form feeds is as empty to the splitter as it is to the trimmer.
+constexpr const char* kSpace = " \t\r\n\v\f";
+
 std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r");
+    size_t a = s.find_first_not_of(kSpace);
     if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r");
+    size_t b = s.find_last_not_of(kSpace);
     return s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> splitWords(const std::string& s) {
+    std::vector<std::string> words;
+    for (size_t a = s.find_first_not_of(kSpace); a != std::string::npos; a = s.find_first_not_of(kSpace, a)) {
+        const size_t b = s.find_first_of(kSpace, a);
+        words.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        a = b;
+    }
+    return words;
 }
 
 // Design points reach far outside the window only by mistake.
@@ -41,9 +57,8 @@ bool Script::parse(const std::string& text, const std::string& name, Script& out
         std::string line = trim(hash == std::string::npos ? raw : raw.substr(0, hash));
         if (line.empty()) continue;
 
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
+        const std::vector<std::string> w = splitWords(line);
+        if (w.empty()) continue;
         const std::string& cmd = w[0];
         auto fail = [&](const std::string& what) {
             error = name + ":" + std::to_string(lineNo) + ": " + what + " in '" + line + "'";
@@ -99,14 +114,23 @@ bool Script::parse(const std::string& text, const std::string& name, Script& out
 }
 
 bool Script::load(const std::string& path, Script& out, std::string& error) {
+    // A folder opens like a file here and then reads as nothing, which would play an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read script " + path + ": it is a folder, not a file";
+        return false;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         error = "cannot read script " + path;
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return parse(ss.str(), path, out, error);
+    std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    if (f.bad()) {
+        error = "cannot read script " + path + ": read error";
+        return false;
+    }
+    return parse(text, path, out, error);
 }
 
 std::string runningScreenName() {

@@ -28,7 +28,7 @@ void Texture::forgetBackendHandles(unsigned rendererId) {
     }
 }
 
-Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> rgbaPremultiplied, std::string fileName) {
+Texture* Texture::createFromPixels(int w, int h, PixelBuffer rgbaPremultiplied, std::string fileName) {
     if (w <= 0 || h <= 0 || rgbaPremultiplied.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
         Texture* t = createPlaceholder(fileName);
         return t;

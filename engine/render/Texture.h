@@ -9,6 +9,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/render/ImageMesh.h"
+#include "engine/render/PixelBuffer.h"
 
 namespace eng {
 
@@ -23,7 +24,7 @@ public:
 
     // Premultiplied RGBA rows, top row first. Kept after upload, so a new renderer (a new GL
     // context) can upload the texture again.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const PixelBuffer& pixels() const { return pixels_; }
 
     // Where the image has pixels worth drawing (its opaque interior and translucent rim); null when
     // it has no mesh, and then the renderer draws the whole rectangle blended.
@@ -43,7 +44,7 @@ public:
 
     // Takes premultiplied RGBA rows, top row first (w * h * 4 bytes; anything else gives a
     // placeholder of that size).
-    static Texture* createFromPixels(int w, int h, std::vector<uint8_t> rgbaPremultiplied,
+    static Texture* createFromPixels(int w, int h, PixelBuffer rgbaPremultiplied,
                                      std::string fileName = {});
     // A texture without pixels whose backend handle is set by its owner (a canvas's target).
     static Texture* createForTarget(int w, int h);
@@ -60,7 +61,7 @@ protected:
     int height_ = 0;
     std::string fileName_;
     bool placeholder_ = false;
-    std::vector<uint8_t> pixels_;
+    PixelBuffer pixels_;
     std::shared_ptr<const ImageMesh> mesh_;
     unsigned handle_ = 0;
     unsigned owner_ = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "engine/base/Assets.h"
@@ -97,14 +98,34 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
 
-ParticleConfig parseParticlePlist(const std::string& xml) {
+ParticleConfig parseParticlePlist(const std::string& xml, const std::string& file) {
     ParticleConfig c;
     std::map<std::string, PlistValue> values;
     if (!readDict(xml, values, c.error)) return c;
 
+    // A number beyond what its field holds would convert with undefined behaviour: such a key
+    // keeps its default, with a log line naming the file and the key.
+    auto inRange = [&](const char* key, double v, double lo, double hi) {
+        if (v >= lo && v <= hi) return true;
+        logOnce(("particles:" + file + ":" + key).c_str(),
+                "Particle file \"%s\": key \"%s\" is %g, outside %g to %g: using its default", file.c_str(), key,
+                v, lo, hi);
+        return false;
+    };
     auto number = [&](const char* key, float& field) {
         if (auto it = values.find(key); it != values.end() && !it->second.isString) {
-            field = static_cast<float>(it->second.number);
+            const double v = it->second.number;
+            if (inRange(key, v, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max())) {
+                field = static_cast<float>(v);
+            }
+        }
+    };
+    auto integer = [&](const char* key, int& field) {
+        if (auto it = values.find(key); it != values.end() && !it->second.isString) {
+            const double v = it->second.number;
+            if (inRange(key, v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
+                field = static_cast<int>(v);
+            }
         }
     };
     const std::pair<const char*, float*> floats[] = {
@@ -158,20 +179,17 @@ ParticleConfig parseParticlePlist(const std::string& xml) {
     };
     for (const auto& [key, field] : floats) number(key, *field);
 
-    float maxParticles = 0, emitterType = 0, blendSrc = -1, blendDst = -1, rate = -1;
-    number("maxParticles", maxParticles);
+    int maxParticles = 0, blendSrc = -1, blendDst = -1;
+    float emitterType = 0, rate = -1;
+    integer("maxParticles", maxParticles);
     number("emitterType", emitterType);
-    number("blendFuncSource", blendSrc);
-    number("blendFuncDestination", blendDst);
+    integer("blendFuncSource", blendSrc);
+    integer("blendFuncDestination", blendDst);
     number("emissionRate", rate);
-    c.maxParticles = std::clamp(static_cast<int>(maxParticles), 0, 1000000);
+    c.maxParticles = std::clamp(maxParticles, 0, 1000000);
     c.mode = emitterType == 1 ? ParticleConfig::Mode::Radius : ParticleConfig::Mode::Gravity;
-    if (blendSrc >= 0 && isKnownGLBlendFactor(static_cast<int>(blendSrc))) {
-        c.blend.src = blendFactorFromGL(static_cast<int>(blendSrc));
-    }
-    if (blendDst >= 0 && isKnownGLBlendFactor(static_cast<int>(blendDst))) {
-        c.blend.dst = blendFactorFromGL(static_cast<int>(blendDst));
-    }
+    if (blendSrc >= 0 && isKnownGLBlendFactor(blendSrc)) c.blend.src = blendFactorFromGL(blendSrc);
+    if (blendDst >= 0 && isKnownGLBlendFactor(blendDst)) c.blend.dst = blendFactorFromGL(blendDst);
     if (rate >= 0) {
         c.emissionRate = rate;
     } else {
@@ -190,7 +208,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     if (!readAsset(plistFile, bytes)) {
         config.error = "file not found in the asset folders";
     } else {
-        config = parseParticlePlist(std::string(bytes.begin(), bytes.end()));
+        config = parseParticlePlist(std::string(bytes.begin(), bytes.end()), plistFile);
     }
     if (!config.valid) {
         logOnce(("particles:" + plistFile).c_str(), "Particle file \"%s\" is not usable (%s): no particles",

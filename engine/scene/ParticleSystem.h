@@ -46,8 +46,10 @@ struct ParticleConfig {
     std::string error;  // why parsing failed
 };
 
-// Parses plist XML text. On failure `valid` is false and `error` says why.
-ParticleConfig parseParticlePlist(const std::string& xml);
+// Parses plist XML text. On failure `valid` is false and `error` says why. A number outside what its
+// field holds keeps that key's default and is logged once with `file` (the name the text came from)
+// and the key.
+ParticleConfig parseParticlePlist(const std::string& xml, const std::string& file = "particles");
 
 class ParticleSystem : public Node {
 public:

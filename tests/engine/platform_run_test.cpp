@@ -140,6 +140,7 @@ TEST_F(PlatformRun, BadCommandLinesAreRefusedWithExitCode2NamingTheFault) {
         {{"--headless", "--quit-after", "soon"}, "", "--quit-after"},
         {{"--headless"}, "", "--script FILE or --seconds T"},
         {{"--headless", "--script", "missing.txt"}, "", "missing.txt"},
+        {{"--headless", "--script", "/"}, "", "cannot read script /: it is a folder"},
         {{"--headless", "--script", "script.txt"}, "wait 1\nwiggle 3\n", "script.txt:2: unknown command 'wiggle'"},
         {{"--headless", "--script", "script.txt"}, "down 0 10\n", "script.txt:1: 'down'"},
         {{"--headless", "--seconds", "1", "--trace", "/nonexistent-dir/t.jsonl"}, "", "/nonexistent-dir/t.jsonl"},

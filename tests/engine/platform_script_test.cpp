@@ -6,6 +6,7 @@
 #include "engine/diagnostics/Script.h"
 #include "engine/platform/Runner.h"
 #include "engine/scene/SceneManager.h"
+#include "fuzz_fixtures.h"
 
 namespace {
 
@@ -135,6 +136,30 @@ TEST(PlatformScript, RefusesMalformedLinesNamingFileLineAndCommand) {
         EXPECT_FALSE(Script::parse(c.text, "test.txt", s, error)) << c.text;
         EXPECT_NE(error.find(c.named), std::string::npos) << "'" << error << "' should contain " << c.named;
     }
+}
+
+// A line of only a vertical tab once passed the trimming and split into no words at all, and the
+// first of them was read anyway (a crash).
+TEST(PlatformScript, EverySpaceCharacterSeparatesWordsAndBlankLinesAreSkipped) {
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::load(fuzzfix::path("script_vertical_tab.txt"), s, error)) << error;
+    EXPECT_TRUE(s.empty());
+
+    ASSERT_TRUE(Script::load(fuzzfix::path("script_form_feed_between_commands.txt"), s, error)) << error;
+    ASSERT_EQ(s.commands().size(), 3u);
+    EXPECT_EQ(s.commands()[0].frames, 60);
+    EXPECT_EQ(s.commands()[1].input.kind, InputEvent::Kind::Back);
+    EXPECT_EQ(s.commands()[2].line, 5);  // "wait", a vertical tab, "0.5"
+    EXPECT_EQ(s.commands()[2].frames, 30);
+}
+
+TEST(PlatformScript, AFolderIsRefusedAsNoFile) {
+    Script s;
+    std::string error;
+    EXPECT_FALSE(Script::load(PP_SOURCE_DIR "/tests", s, error));
+    EXPECT_NE(error.find(PP_SOURCE_DIR "/tests"), std::string::npos) << error;
+    EXPECT_NE(error.find("folder"), std::string::npos) << error;
 }
 
 TEST(PlatformScript, MissingFileIsNamed) {

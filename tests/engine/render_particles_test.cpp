@@ -7,6 +7,7 @@
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/ParticleSystem.h"
+#include "fuzz_fixtures.h"
 #include "render_support.h"
 
 using namespace eng;
@@ -168,6 +169,40 @@ TEST_F(RenderParticles, BrokenFilesGiveAClearErrorAndAnEmptySystem) {
         run(*p, 60);
         EXPECT_EQ(p->getParticleCount(), 0);
         EXPECT_EQ(log.countContaining("\"broken.plist\"", c.error), 1u);
+    }
+}
+
+// Numbers beyond their field's range (a count of 3e9, a blend factor of 1e39) were converted with
+// undefined behaviour; each keeps its default now, logged with the file and the key.
+TEST_F(RenderParticles, NumbersOutOfTheirFieldsRangeKeepTheDefaultAndAreLoggedWithFileAndKey) {
+    AssetScope scope;
+    scope.folder.writeBytes("huge.plist", fuzzfix::text("particles_out_of_range.plist"));
+    LogCapture log;
+    RefPtr<ParticleSystem> p(ParticleSystem::create("huge.plist"));
+    const ParticleConfig& c = p->config();
+    ASSERT_TRUE(c.valid) << c.error;
+    const ParticleConfig defaults;
+    EXPECT_EQ(c.maxParticles, 0);
+    EXPECT_EQ(c.blend, BlendFunc::premultiplied());
+    EXPECT_FLOAT_EQ(c.startSize, defaults.startSize);
+    EXPECT_EQ(c.mode, ParticleConfig::Mode::Gravity);
+    EXPECT_FLOAT_EQ(c.duration, 2);  // the keys in range are read as usual
+    EXPECT_FLOAT_EQ(c.lifespan, 1);
+    for (const char* key : {"maxParticles", "blendFuncSource", "blendFuncDestination", "startParticleSize", "emitterType"})
+        EXPECT_EQ(log.countContaining("\"huge.plist\": key \"" + std::string(key) + "\""), 1u) << key;
+    EXPECT_EQ(log.countContaining("duration"), 0u);
+}
+
+TEST_F(RenderParticles, LargeCountsWithinRangeAreClampedAsBefore) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {{"2147483647", 1000000}, {"-2147483648", 0}, {"1000000.5", 1000000}, {"120.9", 120}};
+    for (const auto& k : cases) {
+        const ParticleConfig c =
+            parseParticlePlist(plist(std::string("  <key>maxParticles</key><real>") + k.text + "</real>\n"));
+        ASSERT_TRUE(c.valid) << c.error;
+        EXPECT_EQ(c.maxParticles, k.expected) << k.text;
     }
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Assets.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
+#include "fuzz_fixtures.h"
 #include "render_support.h"
 
 using namespace eng;
@@ -179,5 +181,73 @@ TEST(RenderTexture, PixelsOfTheWrongSizeGiveAPlaceholder) {
     RefPtr<Texture> t(Texture::createFromPixels(4, 4, std::vector<uint8_t>(10), "odd"));
     EXPECT_TRUE(t->isPlaceholder());
     EXPECT_EQ(t->fileName(), "odd");
+    drainAutoreleasePool();
+}
+
+// Files the image fuzz target found: a declared size of gigabytes decoded before anything was
+// checked, a chunk claiming more bytes than the file has (stb_image made room for all of them first),
+// an empty first image-data chunk (copied from a null pointer), a failure stb_image gives no reason
+// for. Each is refused (or read) with a reason and without undefined behaviour.
+TEST(RenderTexture, ImagesTheFuzzerFoundAreRefusedWithAReasonBeforeDecoding) {
+    const struct {
+        const char* file;
+        int sideLimit;  // as a GL renderer sets it; 0: the default
+        bool decodes;
+        const char* reason;
+    } cases[] = {
+        {"image_declared_16384_square.png", 0, false, "declared size 16384 x 16384 is beyond the texture limit of 8192"},
+        {"image_declared_16384_square.png", 16384, false, "declared size 16384 x 16384 is beyond the budget of 16777216"},
+        {"image_chunk_past_the_end.png", 0, false, "a chunk runs past the end of the file"},
+        {"image_failure_without_reason.png", 0, false, "corrupt image data"},
+        {"image_empty_first_data_chunk.png", 0, true, ""},  // empty chunks before and between the data
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        setImageSideLimit(c.sideLimit);
+        DecodedImage image;
+        std::string reason;
+        EXPECT_EQ(decodePng(fuzzfix::bytes(c.file), image, reason), c.decodes);
+        if (!c.decodes) {
+            EXPECT_FALSE(reason.empty());
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+            EXPECT_TRUE(image.rgba.empty());
+        } else {
+            ASSERT_EQ(image.width, 2);
+            ASSERT_EQ(image.height, 1);
+            EXPECT_EQ(image.rgba[0], 32);  // grey 128 at alpha 64, premultiplied
+            EXPECT_EQ(image.rgba[3], 64);
+        }
+    }
+    setImageSideLimit(0);
+}
+
+TEST(RenderTexture, AnImageBeyondTheTextureLimitIsAPlaceholderLoggedWithItsSize) {
+    AssetScope scope;
+    scope.folder.writeSolidPng("wide.png", 65, 1, {1, 2, 3, 255});
+    scope.folder.writeSolidPng("fits.png", 64, 64, {1, 2, 3, 255});
+    setImageSideLimit(64);
+    LogCapture log;
+    Texture* wide = TextureCache::instance().get("wide.png");
+    Texture* fits = TextureCache::instance().get("fits.png");
+    setImageSideLimit(0);
+    EXPECT_TRUE(wide->isPlaceholder());
+    EXPECT_EQ(log.countContaining("\"wide.png\" cannot be decoded (declared size 65 x 1 is beyond the texture limit of 64"), 1u);
+    EXPECT_FALSE(fits->isPlaceholder());
+    EXPECT_EQ(fits->width(), 64);
+}
+
+TEST(RenderTexture, DecodedPixelsBecomeTheTexturesWithoutACopy) {
+    AssetScope scope;
+    scope.folder.writeSolidPng("a.png", 16, 8, {200, 100, 50, 128});
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(readAsset("a.png", bytes));
+    DecodedImage image;
+    std::string reason;
+    ASSERT_TRUE(decodePng(bytes, image, reason)) << reason;
+    const uint8_t* decoded = image.rgba.data();
+    RefPtr<Texture> t(Texture::createFromPixels(image.width, image.height, std::move(image.rgba), "a.png"));
+    EXPECT_EQ(t->pixels().data(), decoded);
+    EXPECT_EQ(t->pixels()[3], 128);
+    EXPECT_EQ(t->pixels()[0], 100);  // 200 * 128 / 255, premultiplied in place
     drainAutoreleasePool();
 }

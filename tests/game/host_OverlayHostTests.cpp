@@ -212,6 +212,46 @@ TEST_F(Desktop, OnlyHttpAndHttpsAddressesAreOpened) {
     EXPECT_EQ(runner->traceLines("open").size(), 1u);
 }
 
+// A refused address is named with its real reason, and its log line stays one line.
+TEST_F(Desktop, ARefusedAddressIsLoggedWithItsReasonAndItsControlCharactersEscaped) {
+    const struct {
+        const char* url;
+        const char* why;
+        const char* logged;
+    } cases[] = {
+        {"https://example.org/\n--flag", "a control character", "https://example.org/\\n--flag"},
+        {"https://example.org/\x1b[2J", "a control character", "https://example.org/\\x1b[2J"},
+        {"https://exa mple.org", "a space", "https://exa mple.org"},
+        {"ftp://example.org", "not http or https", "ftp://example.org"},
+        {"https:///path", "no host", "https:///path"},
+    };
+    host::DesktopHost& h = start(host::AdMode::Video);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        shelltest::LogCapture log;
+        game::BridgeClass::openURL(c.url);
+        hold(host::kGateSpot, 3.1);
+        ASSERT_FALSE(h.gateShown());
+        EXPECT_TRUE(opened.empty());
+        const auto lines = runner->traceLines("open");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(std::string("\"why\":\"") + c.why + "\""), std::string::npos) << lines.back();
+        int refusals = 0;
+        for (const auto& l : log.lines) {
+            if (l.text.find("refused to open") == std::string::npos) continue;
+            ++refusals;
+            EXPECT_NE(l.text.find(c.logged), std::string::npos) << l.text;
+            EXPECT_NE(l.text.find(c.why), std::string::npos) << l.text;
+            for (char ch : l.text) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20) << l.text;
+        }
+        EXPECT_EQ(refusals, 1);
+    }
+}
+
+TEST(DesktopHostUrls, EscapedForLog) {
+    EXPECT_EQ(host::escapedForLog("a\\b\r\n\t\x7f\x01 ok"), "a\\\\b\\r\\n\\t\\x7f\\x01 ok");
+}
+
 TEST_F(Desktop, AHeadlessRunOnlyTracesTheAddress) {
     launchAt(1, "MainScreen");
     host::OverlayHost::Options options;

@@ -72,22 +72,54 @@ const Case kCases[] = {
     {"binary junk", "\x01\x02\x03<<<>>>"},
 };
 
-TEST(WebXmlReader, AgreesWithTheDesktopReader) {
+// Both readers on the same bytes, with and without single whitespace kept.
+void expectAgreement(const std::string& xml) {
     const unsigned optionSets[][2] = {{pugi::parse_default, webxml::parse_default},
                                       {pugi::parse_default | pugi::parse_ws_pcdata_single,
                                        webxml::parse_default | webxml::parse_ws_pcdata_single}};
-    for (const Case& c : kCases) {
-        for (const auto& opts : optionSets) {
-            SCOPED_TRACE(std::string(c.what) + (opts[0] & pugi::parse_ws_pcdata_single ? " (single spaces kept)" : ""));
-            pugi::xml_document desktop;
-            webxml::xml_document web;
-            bool desktopOk = false, webOk = false;
-            const std::string expected = read(desktop, c.xml, opts[0], desktopOk);
-            const std::string actual = read(web, c.xml, opts[1], webOk);
-            EXPECT_EQ(webOk, desktopOk);
-            EXPECT_EQ(actual, expected);
-        }
+    for (const auto& opts : optionSets) {
+        SCOPED_TRACE(opts[0] & pugi::parse_ws_pcdata_single ? "single spaces kept" : "default options");
+        pugi::xml_document desktop;
+        webxml::xml_document web;
+        bool desktopOk = false, webOk = false;
+        const std::string expected = read(desktop, xml, opts[0], desktopOk);
+        const std::string actual = read(web, xml, opts[1], webOk);
+        EXPECT_EQ(webOk, desktopOk);
+        EXPECT_EQ(actual, expected);
     }
+}
+
+TEST(WebXmlReader, AgreesWithTheDesktopReader) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        expectAgreement(c.xml);
+    }
+}
+
+// Documents on which the fuzzer (fuzz/fuzz_web_xml) found the two readers apart: a NUL byte, text
+// split by a comment or processing instruction, instructions and doctypes the library refuses, line
+// ends inside CDATA, bare ampersands.
+TEST(WebXmlReader, AgreesWithTheDesktopReaderOnTheFuzzersFindings) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PP_SOURCE_DIR "/tests/web/fixtures")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        expectAgreement(bytes.str());
+        ++files;
+    }
+    EXPECT_GE(files, 10);
+}
+
+TEST(WebXmlReader, KeepsTwoHundredThousandBareAmpersandsAsWritten) {
+    // 200,000 "&" without ";" once made the reader look for a ";" to the end of the text from each
+    // (bench_web_xml compares the time with as many "&amp;").
+    const std::string body(200000, '&');
+    const std::string xml = "<a>" + body + "</a>";
+    webxml::xml_document web;
+    ASSERT_TRUE(web.load_buffer(xml.data(), xml.size()));
+    EXPECT_EQ(web.document_element().text().get(), body);
 }
 
 TEST(WebXmlReader, ReadsTheGamesParticleFilesAsTheDesktopDoes) {

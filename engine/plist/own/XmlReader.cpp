@@ -17,10 +17,19 @@ bool isNameStart(char c) {
 
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-bool allSpace(const std::string& s) {
-    for (char c : s)
-        if (!isSpace(c)) return false;
-    return true;
+// "\r\n" and "\r" as "\n", as everywhere in a document.
+std::string withLineEnds(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '\r') {
+            out += in[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
+    }
+    return out;
 }
 
 void appendUtf8(std::string& out, uint32_t cp) {
@@ -56,9 +65,12 @@ public:
                 readText(text);
                 continue;
             }
+            // A comment or processing instruction is not kept, but it ends a run of text (the
+            // library makes two text nodes of the text on its two sides).
             if (startsWith("<!--")) {
                 const size_t end = in_.find("-->", pos_ + 4);
                 if (end == std::string_view::npos) return fail(status_bad_markup);
+                flushText(open, text, textIsCdata);
                 pos_ = end + 3;
                 continue;
             }
@@ -66,22 +78,18 @@ public:
                 const size_t end = in_.find("]]>", pos_ + 9);
                 if (end == std::string_view::npos || open == doc) return fail(status_bad_markup);
                 flushText(open, text, textIsCdata);
-                addChild(open, node_cdata, {}, std::string(in_.substr(pos_ + 9, end - pos_ - 9)));
+                addChild(open, node_cdata, {}, withLineEnds(in_.substr(pos_ + 9, end - pos_ - 9)));
                 textIsCdata = false;
                 pos_ = end + 3;
                 continue;
             }
             if (startsWith("<?")) {
-                const size_t end = in_.find("?>", pos_ + 2);
-                if (end == std::string_view::npos) return fail(status_bad_markup);
-                pos_ = end + 2;
+                flushText(open, text, textIsCdata);
+                if (!skipProcessingInstruction()) return fail(status_bad_markup);
                 continue;
             }
             if (startsWith("<!DOCTYPE")) {
-                // An internal subset ("[...]") is not read.
-                const size_t end = in_.find_first_of(">[", pos_);
-                if (end == std::string_view::npos || in_[end] == '[' || open != doc) return fail(status_bad_markup);
-                pos_ = end + 1;
+                if (open != doc || !skipDoctype()) return fail(status_bad_markup);
                 continue;
             }
             flushText(open, text, textIsCdata);
@@ -117,6 +125,36 @@ private:
 
     void skipSpace() {
         while (pos_ < in_.size() && isSpace(in_[pos_])) ++pos_;
+    }
+
+    // "<?TARGET ...?>": the target is a name, followed by "?>" or by whitespace.
+    bool skipProcessingInstruction() {
+        pos_ += 2;
+        std::string target;
+        if (!readName(target)) return false;
+        if (!startsWith("?>") && (pos_ >= in_.size() || !isSpace(in_[pos_]))) return false;
+        const size_t end = in_.find("?>", pos_);
+        if (end == std::string_view::npos) return false;
+        pos_ = end + 2;
+        return true;
+    }
+
+    // "<!DOCTYPE ...>" without an internal subset: quoted names may hold any character, "<" and "["
+    // outside them are markup this reader does not read.
+    bool skipDoctype() {
+        for (size_t at = pos_ + 9; at < in_.size(); ++at) {
+            const char c = in_[at];
+            if (c == '"' || c == '\'') {
+                at = in_.find(c, at + 1);
+                if (at == std::string_view::npos) return false;
+            } else if (c == '<' || c == '[') {
+                return false;
+            } else if (c == '>') {
+                pos_ = at + 1;
+                return true;
+            }
+        }
+        return false;
     }
 
     bool readName(std::string& out) {
@@ -162,6 +200,7 @@ private:
     void readText(std::string& text) {
         while (pos_ < in_.size() && in_[pos_] != '<') {
             const char c = in_[pos_];
+            if (!isSpace(c)) writtenNonSpace_ = true;
             if (c == '\r') {
                 text += '\n';
                 pos_ += (pos_ + 1 < in_.size() && in_[pos_ + 1] == '\n') ? 2 : 1;
@@ -182,9 +221,14 @@ private:
         }
     }
 
+    static constexpr size_t kLongestReference = 12;  // from the "&" to the ";", that one excluded
+
     bool decodeReference(std::string& text) {
-        const size_t end = in_.find(';', pos_);
-        if (end == std::string_view::npos || end - pos_ > 12) return false;
+        // A reference is short: looking for its ';' no further than that keeps a text of many bare
+        // '&' linear.
+        const size_t semicolon = in_.substr(pos_, kLongestReference + 1).find(';');
+        if (semicolon == std::string_view::npos) return false;
+        const size_t end = pos_ + semicolon;
         const std::string_view ref = in_.substr(pos_ + 1, end - pos_ - 1);
         static constexpr struct { std::string_view name; char c; } kNamed[] = {
             {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
@@ -220,9 +264,12 @@ private:
     // Ends a run of text: it becomes a text node unless it is layout whitespace.
     void flushText(NodeData* open, std::string& text, bool& isCdata) {
         isCdata = false;
+        const bool written = writtenNonSpace_;
+        writtenNonSpace_ = false;
         if (open->type == node_document) text.clear();  // text outside the elements is not kept
         if (text.empty()) return;
-        if (allSpace(text)) {
+        // Whitespace as written: a reference to a space character ("&#13;") is text.
+        if (!written) {
             // Whitespace counts only as an element's sole child; that is known once the element ends.
             const bool keep = (options_ & parse_ws_pcdata_single) && open->type == node_element &&
                               !open->firstChild && startsWith("</");
@@ -251,6 +298,7 @@ private:
     unsigned options_;
     std::deque<NodeData>& nodes_;
     size_t pos_ = 0;
+    bool writtenNonSpace_ = false;  // the text being read has a character other than whitespace
 };
 
 }  // namespace
@@ -303,6 +351,9 @@ xml_parse_result xml_document::load_buffer(const void* data, std::size_t size, u
     d_ = &nodes_.front();
     std::string_view in(static_cast<const char*>(data), data ? size : 0);
     if (in.substr(0, 3) == "\xEF\xBB\xBF") in.remove_prefix(3);  // a UTF-8 byte order mark
+    // XML holds no NUL; the desktop's library reads its buffer as text that ends at the first one,
+    // and so does this reader (a NUL inside an element leaves it unclosed).
+    in = in.substr(0, in.find('\0'));
     Parser parser(in, options, nodes_);
     const xml_parse_result r = parser.run();
     if (!r) {

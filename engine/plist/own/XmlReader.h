@@ -6,10 +6,12 @@
 // What it reads: the XML declaration, processing instructions, comments, a DOCTYPE without an
 // internal subset, elements with attributes (their values are checked for quoting and dropped), text
 // with the five named entities and numeric character references (a reference it cannot read is kept
-// as written), and CDATA sections; text outside the elements is dropped. Line ends
-// "\r\n" and "\r" become "\n". Text that is only whitespace is dropped unless `parse_ws_pcdata_single`
-// is given and it is an element's only child. Any other markup error fails the load with the byte
-// offset where reading stopped.
+// as written), and CDATA sections; text outside the elements is dropped. A comment or processing
+// instruction is dropped too, but splits the text around it into two nodes, as the library does.
+// Line ends "\r\n" and "\r" become "\n", in CDATA too. Text that is only whitespace as written (a
+// reference to a space is text) is dropped unless `parse_ws_pcdata_single` is given and it is an
+// element's only child. The input ends at its first NUL byte, as it does for the library. Any other
+// markup error fails the load with the byte offset where reading stopped.
 #pragma once
 
 #include <cstddef>

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/PixelSpans.h"
 #include "engine/render/RenderBackends.h"
 #include "engine/render/RenderTarget.h"
@@ -189,6 +190,7 @@ public:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
 
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+        setImageSideLimit(maxTextureSize_);  // larger images are refused before they are decoded
 
         GLint vp[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_VIEWPORT, vp);
