@@ -15,8 +15,13 @@ targets=(store particles sound_length script web_xml image command_line)
 usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 build() {
-    cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz -j "${FUZZ_JOBS:-8}" >/dev/null
+    mkdir -p "$root/build"
+    local log=$root/build/fuzz-build.log
+    if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "${FUZZ_JOBS:-8}"; } >"$log" 2>&1; then
+        tail -40 "$log" >&2
+        echo "fuzz.sh: the fuzz build failed (build/fuzz-build.log)" >&2
+        exit 2
+    fi
 }
 
 dictionary() {
