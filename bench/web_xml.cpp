@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "web/xml/XmlReader.h"
+#include "engine/plist/XmlReader.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/platform/CommandLine.h"
-#include "engine/platform/Script.h"
+#include "engine/diagnostics/CommandLine.h"
+#include "engine/diagnostics/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::Script script;

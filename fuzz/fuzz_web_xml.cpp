@@ -1,4 +1,4 @@
-// The browser build's XML reader (web/xml/), read side by side with the desktop's library on the same
+// The browser build's XML reader (engine/plist/), read side by side with the desktop's library on the same
 // bytes and options. The small reader may refuse what the library accepts (it reads less), but a
 // document it accepts must give the library's tree: the same nodes, names, values and text, so the
 // engine's plist readers see the same thing in both builds. The first byte picks the options.
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "web/xml/XmlReader.h"
+#include "engine/plist/XmlReader.h"
 
 namespace {
 

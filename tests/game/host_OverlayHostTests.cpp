@@ -225,7 +225,7 @@ TEST_F(Desktop, ARefusedAddressIsLoggedWithItsReasonAndItsControlCharactersEscap
         {"ftp://example.org", "not http or https", "ftp://example.org"},
         {"https:///path", "no host", "https:///path"},
     };
-    host::DesktopHost& h = start(host::AdMode::Video);
+    host::OverlayHost& h = start(host::AdMode::Video);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         shelltest::LogCapture log;
