@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/plist/XmlReader.h"
+#include "engine/plist/own/XmlReader.h"
 
 namespace {
 

@@ -3,19 +3,26 @@
 // differ.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/plist/PropertyList.h"
 
 namespace eng {
 
+// Deeper than any plist (the game's nest three deep). The copy, and later the tree's destruction,
+// go one call deeper per level: a file nested a hundred thousand deep would overflow the stack.
+constexpr int kMaxXmlDepth = 256;
+
+// False when the document nests deeper than kMaxXmlDepth (`to` then holds part of it).
 template <class Node, auto kElement, auto kText, auto kCData>
-void copyXmlChildren(const Node& from, std::vector<XmlNode>& to) {
+bool copyXmlChildren(const Node& from, std::vector<XmlNode>& to, int depth = 1) {
+    if (depth > kMaxXmlDepth) return false;
     for (Node c = from.first_child(); c; c = c.next_sibling()) {
         XmlNode n;
         if (c.type() == kElement) {
             n.name = c.name();
-            copyXmlChildren<Node, kElement, kText, kCData>(c, n.children);
+            if (!copyXmlChildren<Node, kElement, kText, kCData>(c, n.children, depth + 1)) return false;
         } else if (c.type() == kText || c.type() == kCData) {
             n.kind = c.type() == kText ? XmlNode::Kind::Text : XmlNode::Kind::CData;
             n.text = c.value();
@@ -24,6 +31,11 @@ void copyXmlChildren(const Node& from, std::vector<XmlNode>& to) {
         }
         to.push_back(std::move(n));
     }
+    return true;
+}
+
+inline XmlError tooDeepError() {
+    return {"elements nested more than " + std::to_string(kMaxXmlDepth) + " deep", 0};
 }
 
 }  // namespace eng

@@ -46,7 +46,9 @@ bool parseNumber(const char* text, double& out) {
 bool readDict(const std::string& xml, std::map<std::string, PlistValue>& out, std::string& error) {
     std::vector<XmlNode> doc;
     XmlError parsed;
-    if (!readXml(xml, {}, doc, parsed)) {
+    // UTF-8 whatever the declaration says, as the browser's reader reads every file: a particle file
+    // reads the same in both builds.
+    if (!readXml(xml, {.utf8 = true}, doc, parsed)) {
         error = "malformed XML at byte " + std::to_string(parsed.offset) + ": " + parsed.description;
         return false;
     }

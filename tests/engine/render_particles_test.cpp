@@ -193,6 +193,16 @@ TEST_F(RenderParticles, NumbersOutOfTheirFieldsRangeKeepTheDefaultAndAreLoggedWi
     EXPECT_EQ(log.countContaining("duration"), 0u);
 }
 
+// The browser's reader reads every file as UTF-8; the desktop once took the declaration's word for
+// it, so the same file gave two texture names.
+TEST_F(RenderParticles, FilesAreReadAsUtf8WhateverTheyDeclare) {
+    const std::string file = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<plist><dict>"
+                             "<key>textureFileName</key><string>cr\xC3\xA8me.png</string></dict></plist>";
+    const ParticleConfig c = parseParticlePlist(file);
+    ASSERT_TRUE(c.valid) << c.error;
+    EXPECT_EQ(c.textureFileName, "cr\xC3\xA8me.png");
+}
+
 TEST_F(RenderParticles, LargeCountsWithinRangeAreClampedAsBefore) {
     const struct {
         const char* text;

@@ -231,6 +231,12 @@ TEST_F(Store, FileIsAReadablePropertyList) {
     EXPECT_TRUE(edited.getBool("b"));
 }
 
+std::string repeated(const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
 TEST_F(Store, DamagedFilesAreMovedAsideKeepingTheWholeEntriesBeforeTheDamage) {
     std::string valid;
     {
@@ -269,6 +275,10 @@ TEST_F(Store, DamagedFilesAreMovedAsideKeepingTheWholeEntriesBeforeTheDamage) {
         {"empty file", "", {}},
         {"only whitespace", "\n\n  \n", {}},
         {"binary junk", junk, {}},
+        // Read by a copy one call deeper per level: once a stack overflow at every start.
+        {"nested a hundred thousand deep",
+         "<plist><dict><key>FirstLaunch</key>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</dict></plist>",
+         {}},
     };
     int moved = 0;
     for (const Row& r : rows) {

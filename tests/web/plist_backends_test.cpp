@@ -62,3 +62,29 @@ TEST(PlistBackends, AgreeOnStoreFiles) {
         expectSame(xml);
     }
 }
+
+// A document nested deeper than any plist is refused by both backends alike, before its tree (which
+// is copied and destroyed one call deeper per level) can overflow the stack.
+TEST(PlistBackends, RefuseDocumentsNestedTooDeep) {
+    auto nested = [](int depth) {
+        std::string xml;
+        for (int i = 0; i < depth; ++i) xml += "<a>";
+        for (int i = 0; i < depth; ++i) xml += "</a>";
+        return xml;
+    };
+    for (bool pugixml : {true, false}) {
+        SCOPED_TRACE(pugixml ? "pugixml" : "own reader");
+        for (const int depth : {100000, 257}) {
+            std::vector<eng::XmlNode> nodes;
+            eng::XmlError error;
+            EXPECT_FALSE(pugixml ? eng::readXmlWithPugixml(nested(depth), {}, nodes, error)
+                                 : eng::readXmlWithOwnReader(nested(depth), {}, nodes, error));
+            EXPECT_EQ(error.description, "elements nested more than 256 deep");
+            EXPECT_TRUE(nodes.empty());
+        }
+        std::vector<eng::XmlNode> nodes;
+        eng::XmlError error;
+        EXPECT_TRUE(pugixml ? eng::readXmlWithPugixml(nested(256), {}, nodes, error)
+                            : eng::readXmlWithOwnReader(nested(256), {}, nodes, error));
+    }
+}

@@ -15,7 +15,11 @@ bool readXmlWithOwnReader(const std::string& bytes, const XmlReadOptions& option
         error = {result.description(), static_cast<size_t>(result.offset)};
         return false;
     }
-    copyXmlChildren<webxml::xml_node, webxml::node_element, webxml::node_pcdata, webxml::node_cdata>(doc, out);
+    if (!copyXmlChildren<webxml::xml_node, webxml::node_element, webxml::node_pcdata, webxml::node_cdata>(doc, out)) {
+        out.clear();
+        error = tooDeepError();
+        return false;
+    }
     return true;
 }
 

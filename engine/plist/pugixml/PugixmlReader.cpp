@@ -17,7 +17,11 @@ bool readXmlWithPugixml(const std::string& bytes, const XmlReadOptions& options,
         error = {result.description(), static_cast<size_t>(result.offset)};
         return false;
     }
-    copyXmlChildren<pugi::xml_node, pugi::node_element, pugi::node_pcdata, pugi::node_cdata>(doc, out);
+    if (!copyXmlChildren<pugi::xml_node, pugi::node_element, pugi::node_pcdata, pugi::node_cdata>(doc, out)) {
+        out.clear();
+        error = tooDeepError();
+        return false;
+    }
     return true;
 }
 
