@@ -17,10 +17,10 @@ constexpr int kMaxXmlDepth = 256;
 // False when the document nests deeper than kMaxXmlDepth (`to` then holds part of it).
 template <class Node, auto kElement, auto kText, auto kCData>
 bool copyXmlChildren(const Node& from, std::vector<XmlNode>& to, int depth = 1) {
-    if (depth > kMaxXmlDepth) return false;
     for (Node c = from.first_child(); c; c = c.next_sibling()) {
         XmlNode n;
         if (c.type() == kElement) {
+            if (depth > kMaxXmlDepth) return false;  // `depth` is this element's: the top level is 1
             n.name = c.name();
             if (!copyXmlChildren<Node, kElement, kText, kCData>(c, n.children, depth + 1)) return false;
         } else if (c.type() == kText || c.type() == kCData) {

@@ -230,7 +230,7 @@ TEST_F(Desktop, ARefusedAddressIsLoggedWithItsReasonAndItsControlCharactersEscap
         SCOPED_TRACE(c.why);
         shelltest::LogCapture log;
         game::BridgeClass::openURL(c.url);
-        hold(host::kGateSpot, 3.1);
+        type(h.gateAnswerForTests());
         ASSERT_FALSE(h.gateShown());
         EXPECT_TRUE(opened.empty());
         const auto lines = runner->traceLines("open");
