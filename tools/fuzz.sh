@@ -34,10 +34,13 @@ run() {
     local bin=$root/build/fuzz/fuzz/fuzz_$name work=$root/build/fuzz/corpus/$name
     local findings=$root/build/fuzz/findings/$name log=$root/build/fuzz/logs/$name.log
     mkdir -p "$work" "$findings" "$(dirname "$log")"
-    # -close_fd_mask=1 silences the readers' own log lines on stdout only: libFuzzer's and the
-    # sanitizers' reports stay on stderr.
+    # The store logs every damaged file it moves aside: its target runs with the program's standard
+    # error closed too (libFuzzer's and the sanitizers' reports still reach the log; run a finding
+    # by hand to see the target's own words).
+    local mask=1
+    [[ $name == store ]] && mask=3
     "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-        -close_fd_mask=1 -artifact_prefix="$findings/" $(dictionary "$name") "$work" "$root/fuzz/corpus/$name" \
+        -close_fd_mask=$mask -artifact_prefix="$findings/" $(dictionary "$name") "$work" "$root/fuzz/corpus/$name" \
         >"$log" 2>&1
 }
 
@@ -72,7 +75,8 @@ case ${1:-} in
         for name in "${targets[@]}"; do summary "$name"; done
         if ((${#failed[@]})); then
             for name in "${failed[@]}"; do
-                echo "fuzz_$name found a fault: build/fuzz/logs/$name.log, inputs in build/fuzz/findings/$name/" >&2
+                echo "fuzz_$name found a fault: build/fuzz/logs/$name.log, inputs in build/fuzz/findings/$name/" \
+                     "(build/fuzz/fuzz/fuzz_$name FILE runs one again)" >&2
                 grep -m1 -E '^==[0-9]+==ERROR|runtime error|^SUMMARY' "$root/build/fuzz/logs/$name.log" >&2 || true
             done
             exit 1
