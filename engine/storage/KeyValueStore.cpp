@@ -91,6 +91,16 @@ std::string escape(const std::string& s, bool keepLayout = false) {
     return out;
 }
 
+// An element's character data: all its text and CDATA children, joined. A comment or processing
+// instruction splits the text into two nodes, and the first alone would read "-<!---->2e-3" as "-"
+// (a foreign entry then, written back as "-2e-3" and read as a number the next time).
+std::string allText(const XmlNode& n) {
+    std::string out;
+    for (const XmlNode& c : n.children)
+        if (c.kind != XmlNode::Kind::Element) out += c.text;
+    return out;
+}
+
 // An element as XML text, children included: how a foreign entry is kept and written back.
 void appendXml(std::string& out, const XmlNode& n) {
     switch (n.kind) {
@@ -179,7 +189,7 @@ bool parse(const std::string& bytes, std::map<std::string, Value>& out, std::str
             return false;
         }
         const size_t v = skipBlank(entries, k + 1);
-        const std::string& name = key.innerText();
+        const std::string name = allText(key);
         if (v == entries.size() || entries[v].kind != XmlNode::Kind::Element || entries[v].isElement("key")) {
             reason = "key \"" + name + "\" has no value";
             return false;
@@ -189,7 +199,7 @@ bool parse(const std::string& bytes, std::map<std::string, Value>& out, std::str
         float f = 0;
         if ((type == "true" || type == "false") && value.children.empty()) {
             out[name] = type == "true";
-        } else if (type == "real" && parseFloat(value.innerText(), f)) {
+        } else if (type == "real" && parseFloat(allText(value), f)) {
             out[name] = f;
         } else {
             // Someone else's entry (the host may share the store): kept as it is.

@@ -26,6 +26,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/StoreFiles.h"
 #include "engine/testing/TestRunner.h"
+#include "fuzz_fixtures.h"
 
 namespace eng {
 namespace {
@@ -202,6 +203,24 @@ TEST_F(Store, OnlyAFlushReachesTheDisk) {
     EXPECT_EQ(again.getFloat("AdScaleRatio"), 1.0f);
     // Nothing but the file is left in the folder.
     EXPECT_EQ(std::system(("test \"$(ls -A '" + dir_ + "')\" = settings.xml").c_str()), 0);
+}
+
+// The store fuzz target's finding: a value or key whose text a comment or processing instruction
+// splits was read from its first piece, so the file the store wrote read differently the next time.
+TEST_F(Store, TextSplitByMarkupIsReadWholeAndWrittenBackTheSame) {
+    writeText(file(), fuzzfix::text("store_text_split_by_markup.xml"));
+    std::string written;
+    {
+        KeyValueStore s(dir_);
+        EXPECT_FLOAT_EQ(s.getFloat("AdScaleRatio", 7), -0.002f);
+        EXPECT_FALSE(s.getBool("FirstLaunch", true));
+        ASSERT_TRUE(s.flush());
+        written = readText(file());
+    }
+    KeyValueStore again(dir_);
+    EXPECT_FLOAT_EQ(again.getFloat("AdScaleRatio", 7), -0.002f);
+    ASSERT_TRUE(again.flush());
+    EXPECT_EQ(readText(file()), written);
 }
 
 TEST_F(Store, FileIsAReadablePropertyList) {
