@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) __builtin_trap();
         return 0;
     }
-    if (options.seconds && (!std::isfinite(*options.seconds) || *options.seconds < 0 || *options.seconds > eng::kMaxSeconds))
+    if (options.seconds &&
+        (!std::isfinite(*options.seconds) || *options.seconds < 0 || *options.seconds > eng::kMaxSeconds))
         __builtin_trap();
     if (options.windowWidth < 0 || options.windowHeight < 0 || options.recordEvery < 1) __builtin_trap();
     if (level < 0 || level > 4) __builtin_trap();

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (image.width < 1 || image.height < 1 || image.width > eng::imageSideLimit() ||
-        image.height > eng::imageSideLimit() ||
-        int64_t{image.width} * image.height > eng::kImagePixelBudget ||
+        image.height > eng::imageSideLimit() || int64_t{image.width} * image.height > eng::kImagePixelBudget ||
         image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         __builtin_trap();
     // Premultiplied: no colour above its alpha.
