@@ -204,6 +204,7 @@ TEST(ImageMesh, TextureTakesOnlyTheMeshOfItsOwnPicture) {
     EXPECT_TRUE(t->setMesh(buildImageMesh(p.w, p.h, p.rgba.data())));
     ASSERT_NE(t->mesh(), nullptr);
     EXPECT_FALSE(t->mesh()->opaque.empty());
+    drainAutoreleasePool();  // the texture made here was autoreleased
 }
 
 TEST(ImageMesh, CacheLoadsTheMeshBesideThePngAndLogsOneThatDoesNotFit) {
