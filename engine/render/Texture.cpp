@@ -60,14 +60,15 @@ Texture* Texture::createForTarget(int w, int h) {
     return t;
 }
 
-Texture* Texture::createPlaceholder(const std::string& fileName) {
-    constexpr int n = kPlaceholderSize;
+Texture* Texture::createPlaceholder(const std::string& fileName, int width, int height) {
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) width = height = kPlaceholderSize;
+    const int w = width, h = height;
     constexpr int cell = 8;
-    std::vector<uint8_t> px(static_cast<size_t>(n) * n * 4);
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             const bool magenta = ((x / cell) + (y / cell)) % 2 == 0;
-            uint8_t* p = &px[(static_cast<size_t>(y) * n + x) * 4];
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
             p[0] = 255;
             p[1] = magenta ? 0 : 255;
             p[2] = 255;
@@ -75,8 +76,8 @@ Texture* Texture::createPlaceholder(const std::string& fileName) {
         }
     }
     auto* t = new Texture();
-    t->width_ = n;
-    t->height_ = n;
+    t->width_ = w;
+    t->height_ = h;
     t->pixels_ = std::move(px);
     t->fileName_ = fileName;
     t->placeholder_ = true;

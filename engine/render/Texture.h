@@ -49,7 +49,10 @@ public:
     // A texture without pixels whose backend handle is set by its owner (a canvas's target).
     static Texture* createForTarget(int w, int h);
     // The magenta and white checker that stands for a missing image.
-    static Texture* createPlaceholder(const std::string& fileName);
+    // A checkered stand-in, `width` x `height` (the picture's own size when the build recorded it, so
+    // what is placed on it stays where it belongs), else kPlaceholderSize square.
+    static Texture* createPlaceholder(const std::string& fileName, int width = kPlaceholderSize,
+                                      int height = kPlaceholderSize);
     static constexpr int kPlaceholderSize = 64;
 
 protected:

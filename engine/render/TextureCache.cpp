@@ -16,6 +16,24 @@ namespace {
 // The image's mesh file, from the folder the image itself came from (a picture overridden in another
 // asset folder never takes the build's mesh). An image without one is drawn whole; a mesh that does
 // not fit its picture is logged and left out.
+// The mesh file's name beside an image's: "Egg_1.png" -> "Egg_1.mesh".
+std::string meshNameOf(const std::string& file) {
+    const size_t dot = file.rfind('.');
+    const size_t slash = file.rfind('/');
+    return (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? file.substr(0, dot) : file) + ".mesh";
+}
+
+// The picture's size as the build recorded it in the mesh beside it (its first line), for a
+// placeholder of the right size when the picture itself is missing or damaged; false without one.
+bool recordedSize(const std::string& file, int& width, int& height) {
+    if (file.empty()) return false;
+    std::ifstream f(findAsset(meshNameOf(file)), std::ios::binary);
+    std::string magic;
+    int version = 0;
+    if (!f || !(f >> magic >> version >> width >> height) || magic != "image-mesh" || version != 1) return false;
+    return width > 0 && height > 0;
+}
+
 void loadMesh(Texture& texture, const std::string& file) {
     const std::string image = findAsset(file);
     if (image.empty()) return;
@@ -101,7 +119,10 @@ Texture* TextureCache::get(const std::string& file) {
                     file.c_str(), reason.c_str());
         }
     }
-    if (texture == nullptr) texture = Texture::createPlaceholder(file);
+    if (texture == nullptr) {
+        int w = 0, h = 0;
+        texture = recordedSize(file, w, h) ? Texture::createPlaceholder(file, w, h) : Texture::createPlaceholder(file);
+    }
     if (!texture->isPlaceholder()) loadMesh(*texture, file);
     textures_[file] = texture;
     return texture;

@@ -240,3 +240,30 @@ TEST(ImageMesh, CacheLoadsTheMeshBesideThePngAndLogsOneThatDoesNotFit) {
     EXPECT_FALSE(mentions("good.mesh"));
     EXPECT_FALSE(mentions("none"));
 }
+
+namespace {
+
+// A picture missing or damaged in an installation whose mesh is intact: the placeholder takes the
+// size the build recorded, so what the game places on the picture stays where it belongs.
+TEST(ImageMesh, APlaceholderTakesThePicturesRecordedSize) {
+    rtest::AssetScope assets;
+    const Picture p = paint(40, 30, [](int x, int y) { return softEllipse(x, y, 40, 30, 2); });
+    const std::string mesh = formatImageMesh(buildImageMesh(p.w, p.h, p.rgba.data()));
+    assets.folder.writeBytes("damaged.png", "not a png");
+    assets.folder.writeBytes("damaged.mesh", mesh);
+    assets.folder.writeBytes("gone.mesh", mesh);
+    assets.folder.writeBytes("nomesh.png", "not a png");
+    struct Case {
+        const char* file;
+        int w, h;
+    };
+    const Case cases[] = {{"damaged.png", 40, 30}, {"gone.png", 40, 30}, {"nomesh.png", Texture::kPlaceholderSize, Texture::kPlaceholderSize}};
+    for (const Case& c : cases) {
+        Texture* t = TextureCache::instance().get(c.file);
+        EXPECT_TRUE(t->isPlaceholder()) << c.file;
+        EXPECT_EQ(t->width(), c.w) << c.file;
+        EXPECT_EQ(t->height(), c.h) << c.file;
+    }
+}
+
+}  // namespace
