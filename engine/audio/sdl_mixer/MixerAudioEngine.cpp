@@ -22,6 +22,14 @@ bool gMixerOpen = false;
 
 int mixerVolume(float v) { return static_cast<int>(std::lround(clampUnit(v) * MIX_MAX_VOLUME)); }
 
+// SDL2_mixer marks a paused channel with the tick count of the pause, and a mark of 0 means "not
+// paused": a pause in SDL's first millisecond would not take, and the sound would play on (a game
+// sent to the background as it starts). The clock is let pass 0 first, once per run at most.
+void pauseChannel(int which) {
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
+    Mix_Pause(which);
+}
+
 class MixerAudioEngine : public AudioEngine {
 public:
     MixerAudioEngine() : gains_(kVoices, 1.0f) { gMixerOpen = true; }
@@ -90,7 +98,7 @@ public:
             logOnce(("sound:" + file).c_str(), "audio: cannot play \"%s\" (%s)", file.c_str(),
                     Mix_GetError());
         } else if (paused_) {
-            Mix_Pause(slot);
+            pauseChannel(slot);
         }
         return voices_.handle(slot);
     }
@@ -120,7 +128,7 @@ public:
 
     void pauseAll() override {
         paused_ = true;
-        Mix_Pause(-1);
+        pauseChannel(-1);
         Mix_PauseMusic();
     }
 
