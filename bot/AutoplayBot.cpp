@@ -213,6 +213,10 @@ void AutoplayBot::planMain() {
             tap([menu] { return middleOf(menu->soundButton); });
             waitSeconds(0.7);
         }
+        if (options_.soundOff && game::Music == 1) {
+            tap([menu] { return middleOf(menu->soundButton); });
+            waitSeconds(0.7);
+        }
         if (!allDone && chance(0.25)) {  // the back key: an advertisement, then the exit popup
             backKey();
             waitSeconds(0.7);
@@ -573,6 +577,10 @@ void AutoplayBot::planDrink() {
     if (visit_->flavour < 0) {
         visit_->flavour = between(0, game::ColdDrinkView::kFlavours - 1);
         if (chance(0.3)) visit_->goal = (visit_->flavour + between(1, 3)) % game::ColdDrinkView::kFlavours;
+        if (options_.flavour > 0) {
+            visit_->flavour = options_.flavour - 1;
+            visit_->goal = -1;
+        }
     }
     float stopAt = 99.6f;
     int k = visit_->flavour;

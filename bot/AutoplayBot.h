@@ -50,6 +50,8 @@ public:
         bool loop = false;
         // A resting palm through every gesture (see above).
         bool palm = false;
+        int flavour = 0;        // the drink flavour poured, 1 to 4, no other first; 0: its own choice
+        bool soundOff = false;  // the menu's sound switch turned off on the first visit, and left off
     };
     // "1,2,4" into {1, 2, 4}: levels 1 to 4, each at most once; false for anything else.
     static bool parseLevels(const std::string& text, std::vector<int>& out);

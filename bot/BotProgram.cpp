@@ -45,6 +45,15 @@ void BotProgram::addOptions(eng::CommandLine& commandLine) {
     commandLine.addValue("--autoplay-levels", "LIST",
                          "the levels the autoplay bot plays, e.g. 1,2 (default: all four, in an order of its own)",
                          [this](const std::string& v) { return AutoplayBot::parseLevels(v, levels_); });
+    commandLine.addValue("--autoplay-flavour", "K",
+                         "the drink flavour the autoplay bot pours, 1 to 4, and no other first (default: its own choice)",
+                         [this](const std::string& v) {
+                             if (v.size() != 1 || v[0] < '1' || v[0] > '4') return false;
+                             flavour_ = v[0] - '0';
+                             return true;
+                         });
+    commandLine.addFlag("--autoplay-sound-off", "the autoplay bot turns the menu's sound switch off and leaves it off",
+                        [this] { soundOff_ = true; });
 }
 
 void BotProgram::beforeLaunch(const eng::RunOptions& options) {
@@ -60,6 +69,8 @@ void BotProgram::beforeLaunch(const eng::RunOptions& options) {
         o.levels = levels_;
         o.loop = loop_;
         o.palm = palm_;
+        o.flavour = flavour_;
+        o.soundOff = soundOff_;
         player_ = std::make_unique<AutoplayBot>(o);
     }
 }

@@ -37,6 +37,8 @@ private:
     std::vector<int> levels_;
     bool loop_ = false;
     bool palm_ = false;
+    int flavour_ = 0;
+    bool soundOff_ = false;
     std::string record_;
     std::unique_ptr<AutoplayBot> player_;
     std::unique_ptr<Monkey> monkey_;

@@ -90,16 +90,19 @@ private:
 
 // The program's run in this process: the runner's command line with `args` after "--headless
 // --renderer null", the bot's options and hooks as the program has them (the overlay host in its
-// headless form, the bot driving the run), and `watch` after the bot every frame.
+// headless form, its --ads option, the bot driving the run), and `watch` after the bot every frame.
 inline int runProgram(std::vector<std::string> args, bot::BotProgram& program,
                       const std::function<void()>& watch = {}) {
     eng::ProgramHooks hooks;
+    host::AdMode ads = host::AdMode::Video;
     hooks.addOptions = [&](eng::CommandLine& cl) {
+        cl.addValue("--ads", "MODE", "advertisements", [&](const std::string& v) { return host::parseAdMode(v, ads); });
         program.addOptions(cl);
         cl.setEndsRun([] { return true; });
     };
     hooks.beforeLaunch = [&](const eng::RunOptions& run) {
         host::OverlayHost::Options h;
+        h.mode = ads;
         h.headless = true;
         host::installOverlayHost(h);
         program.beforeLaunch(run);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,9 @@ struct Fault {
     Damage damage;
     std::string file;    // the asset file damaged, or "settings.xml"
     std::string levels;  // the levels the bot plays
+    int flavour = 0;     // the bot's options for the run (see Showing below)
+    bool soundOff = false;
+    std::string ads = "video";
 };
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.file; }
 
@@ -38,16 +42,6 @@ void collect(void*, const char* text, const char*, eng::LogPriority, bool) { g_l
 void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f << bytes;
-}
-
-// A level in which the file shows: the sandwich's and the hot dog's own files in theirs, the meat in
-// level 2, any other file in each level by turns.
-std::string levelShowing(const std::string& file, size_t turn) {
-    auto has = [&](const char* part) { return file.find(part) != std::string::npos; };
-    if (has("SW_")) return "3";
-    if (has("HD_") || has("HotDog") || has("Sauce") || has("brush")) return "4";
-    if (has("Meet")) return "2";
-    return std::to_string(turn % 4 + 1);
 }
 
 class Faults : public ::testing::Test {
@@ -88,15 +82,18 @@ protected:
     }
 
     // The program's run, in this process, over the damaged copy only.
-    int play(const std::string& levels, uint64_t seed) {
+    int play(const Fault& f, uint64_t seed) {
         game::resetGameState();
         eng::resetLogOnce();
         eng::setAssetSearchPath({assets_.string()});
         g_lines.clear();
         const int sink = eng::addLogSink(&collect, nullptr);
         bot::BotProgram program;
-        const int status = runProgram({"--data", data_.string(), "--seed", std::to_string(seed), "--autoplay-levels", levels},
-                                      program);
+        std::vector<std::string> args = {"--data", data_.string(), "--seed", std::to_string(seed),
+                                         "--autoplay-levels", f.levels, "--ads", f.ads};
+        if (f.flavour) args.insert(args.end(), {"--autoplay-flavour", std::to_string(f.flavour)});
+        if (f.soundOff) args.push_back("--autoplay-sound-off");
+        const int status = runProgram(args, program);
         eng::removeLogSink(sink);
         return status;
     }
@@ -118,7 +115,7 @@ protected:
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
             EXPECT_EQ(linesNaming("audio:"), 1u) << "no audio device is logged once";
         }
-        ASSERT_EQ(play(f.levels, seed), 0) << f.file;
+        ASSERT_EQ(play(f, seed), 0) << f.file;
         if (f.damage == Damage::NoAudio) return;
         // The problem is logged once, by name: "\"name\"" for assets, the settings file's path, or
         // the folder that cannot be made.
@@ -158,21 +155,136 @@ INSTANTIATE_TEST_SUITE_P(Rows, FaultRow, ::testing::ValuesIn(kRows), [](const au
     return n;
 });
 
-// Every file of the built asset folder in turn, missing, empty or garbage by turns, each with a level
-// that shows it where the file's name tells (run by the `long` label's faults_every_asset_file).
-TEST_F(Faults, DISABLED_EveryAssetFileInTurn) {
+// ---- Every built asset file in turn ------------------------------------------------------------
+// The run that shows each file of the built asset folder (the images of assets/images/ and its host
+// folder, the sounds and particle files of assets/manifest/): the levels the bot plays, the flavour it
+// pours, the sound switch, the advertisement mode, and for a file that shows only on a choice the bot
+// makes by chance, a seed on which it makes it. The first row whose name matches decides; a name
+// ending in '*' is a prefix. A new asset falls under the last row (every level by turns) unless a row
+// above names it; the sweep fails naming any file its run did not show.
+struct Showing {
+    const char* name;
+    const char* levels;       // "" : level 1 to 4 by turns
+    int flavour;              // the drink poured, 1 to 4; 0: the bot's choice
+    bool soundOff;            // the menu's sound switch turned off
+    const char* ads;          // --ads
+    uint64_t seed;            // 0: a seed of its own per file
+    const char* what;
+};
+const Showing kShowing[] = {
+    {"Egg*", "1", 0, false, "video", 0, "the fried egg, its yolk and its drop sound (level 1)"},
+    {"Meet_*", "2", 0, false, "video", 0, "the meat (level 2)"},
+    {"PutSound.mp3", "2", 0, false, "video", 0, "a food other than the egg put in the pan"},
+    {"SW_*", "3", 0, false, "video", 0, "the sandwich station (level 3)"},
+    {"HD_*", "4", 0, false, "video", 0, "the hot dog station (level 4)"},
+    {"HotDog_*", "4", 0, false, "video", 0, "the sausage (level 4)"},
+    {"Sauce*", "3", 0, false, "video", 0, "ketchup and mustard of the assembly stations"},
+    {"brush.png", "4", 0, false, "video", 0, "the sauce brush of the assembly stations"},
+    {"PepperUse.png", "1", 0, false, "video", 4, "pepper over the pan (seed 4: the bot shakes salt and pepper)"},
+    {"SaltUse.png", "1", 0, false, "video", 4, "salt over the pan (seed 4: the bot shakes salt and pepper)"},
+    {"salt drop sound.mp3", "1", 0, false, "video", 4, "a shaker over the pan (seed 4: the bot shakes both)"},
+    {"Liquid_1.png", "1", 1, false, "video", 0, "the first flavour in the glass"},
+    {"Liquid_2.png", "1", 2, false, "video", 0, "the second flavour in the glass"},
+    {"Liquid_3.png", "1", 3, false, "video", 0, "the third flavour in the glass"},
+    {"Liquid_4.png", "1", 4, false, "video", 0, "the fourth flavour in the glass"},
+    {"Paricle_Liquid_1.png", "1", 1, false, "video", 0, "the drops of the first flavour"},
+    {"Paricle_Liquid_2.png", "1", 2, false, "video", 0, "the drops of the second flavour"},
+    {"Paricle_Liquid_3.png", "1", 3, false, "video", 0, "the drops of the third flavour"},
+    {"Paricle_Liquid_4.png", "1", 4, false, "video", 0, "the drops of the fourth flavour"},
+    {"MS_Sound_0.png", "1", 0, true, "video", 0, "the menu's sound switch, off"},
+    {"Host_HouseAd.png", "1", 0, false, "all", 0, "the house card over level selection (--ads all)"},
+    {"Host_*", "3", 0, false, "video", 0, "the rewarded video that opens level 3: picture, bar, close control"},
+    {"*", "", 0, false, "video", 0, "the screens, stations and effects every level shows"},
+};
+
+// Files no autoplay run shows, with the reason; the sweep leaves them out.
+struct NeverShown {
+    const char* name;
+    const char* why;
+};
+const NeverShown kNeverShown[] = {
+    {"Host_Gate.png", "the parental gate opens only from the menu's more-apps control, which the bot never touches "
+                      "(it would leave the game for a web page); the desktop host's tests show it"},
+    {"Host_GateSpot.png", "the gate's star: as Host_Gate.png"},
+};
+
+bool nameMatches(const std::string& pattern, const std::string& file) {
+    if (!pattern.empty() && pattern.back() == '*') return file.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+    return file == pattern;
+}
+
+const Showing& showingOf(const std::string& file) {
+    for (const Showing& s : kShowing)
+        if (nameMatches(s.name, file)) return s;
+    return kShowing[std::size(kShowing) - 1];
+}
+
+bool neverShown(const std::string& file) {
+    return std::any_of(std::begin(kNeverShown), std::end(kNeverShown), [&](const NeverShown& n) { return file == n.name; });
+}
+
+// The built assets: images, sounds and particle files. The folder's image list (images.txt, the
+// copy of the manifest the background loading reads) is no asset.
+std::vector<std::string> builtAssets() {
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(PP_ASSET_DIR))
-        if (e.is_regular_file()) files.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(PP_ASSET_DIR)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".png" || ext == ".mp3" || ext == ".plist"))
+            files.push_back(e.path().filename().string());
+    }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> manifest(const char* list) {
+    std::vector<std::string> names;
+    std::ifstream in(std::string(PP_SOURCE_DIR) + "/assets/manifest/" + list);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') names.push_back(line);
+    return names;
+}
+
+// The table follows the assets: every name it gives is built, every manifest entry is built, and the
+// folder holds nothing else than assets and its image list.
+TEST(FaultSweepTable, NamesOnlyBuiltFilesAndCoversTheManifest) {
+    const std::vector<std::string> built = builtAssets();
+    auto isBuilt = [&](const std::string& f) { return std::binary_search(built.begin(), built.end(), f); };
+    for (const Showing& s : kShowing) {
+        if (std::string(s.name).back() == '*') continue;
+        EXPECT_TRUE(isBuilt(s.name)) << s.name << " is in the table but not built";
+    }
+    for (const NeverShown& n : kNeverShown) EXPECT_TRUE(isBuilt(n.name)) << n.name << " is listed but not built";
+    for (const char* list : {"images.txt", "sounds.txt", "particles.txt"}) {
+        const std::vector<std::string> names = manifest(list);
+        EXPECT_FALSE(names.empty()) << list;
+        for (const std::string& f : names) EXPECT_TRUE(isBuilt(f)) << f << " of " << list << " is not built";
+    }
+    for (const auto& e : fs::directory_iterator(PP_ASSET_DIR)) {
+        const std::string f = e.path().filename().string();
+        EXPECT_TRUE(isBuilt(f) || f == "images.txt") << f << ": a kind of file the sweep does not know";
+    }
+    EXPECT_EQ(std::string(kShowing[std::size(kShowing) - 1].name), "*");
+}
+
+// Every built asset in turn, missing, empty or garbage by turns, in the run its row names (run by the
+// `long` label's faults_every_asset_file).
+TEST_F(Faults, DISABLED_EveryAssetFileInTurn) {
+    const std::vector<std::string> files = builtAssets();
     const Damage kinds[] = {Damage::Missing, Damage::Empty, Damage::Garbage};
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& f = files[i];
-        const std::string level = levelShowing(f, i);
+        if (neverShown(f)) continue;
+        const Showing& s = showingOf(f);
+        Fault fault{kinds[i % 3], f, *s.levels ? s.levels : std::to_string(i % 4 + 1)};
+        fault.flavour = s.flavour;
+        fault.soundOff = s.soundOff;
+        fault.ads = s.ads;
+        fs::remove_all(data_);  // a new install each time: levels 3 and 4 locked, opened by the video
+        fs::create_directories(data_);
         const fs::path keep = root_ / "kept";
         fs::copy_file(assets_ / f, keep, fs::copy_options::overwrite_existing);
-        SCOPED_TRACE(f);
-        playsThrough({kinds[i % 3], f, level}, 100 + i);
+        SCOPED_TRACE(f + " (" + s.what + ", levels " + fault.levels + ")");
+        playsThrough(fault, s.seed ? s.seed : 100 + i);
         fs::copy_file(keep, assets_ / f, fs::copy_options::overwrite_existing);
     }
 }
@@ -180,7 +292,7 @@ TEST_F(Faults, DISABLED_EveryAssetFileInTurn) {
 // A damaged settings file is kept aside, not lost; the new one is whole again.
 TEST_F(Faults, ACorruptSettingsFileIsKeptAsideAndWrittenAnew) {
     damage({Damage::SettingsCorrupt, "settings.xml", "1"});
-    ASSERT_EQ(play("1", 4), 0);
+    ASSERT_EQ(play({Damage::SettingsCorrupt, "settings.xml", "1"}, 4), 0);
     std::ifstream aside(data_ / "settings.xml.corrupt-1");
     std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "<plist><dict><key>First");
