@@ -85,7 +85,7 @@ void ActionManager::setClock(uint64_t frame) { impl_->now = frame; }
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     if (action->managed_) {
-        log("ActionManager: an action already running was started again; ignored");
+        logMisuse("ActionManager: an action already running was started again; ignored");
         return;
     }
     Impl& m = *impl_;

@@ -49,6 +49,7 @@ char priorityLetter(LogPriority p) {
         case LogPriority::Info: return 'I';
         case LogPriority::Warn: return 'W';
         case LogPriority::Error: return 'E';
+        case LogPriority::Misuse: return 'M';
     }
     return 'I';
 }
@@ -56,6 +57,8 @@ char priorityLetter(LogPriority p) {
 void emit(const std::string& text, const char* tag, LogPriority priority, bool platform) {
     if (platform) {
         std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, text.c_str());
+    } else if (priority == LogPriority::Misuse) {
+        std::fprintf(stderr, "misuse: %s\n", text.c_str());
     } else {
         std::fprintf(stderr, "%s\n", text.c_str());
     }
@@ -72,6 +75,14 @@ void log(const char* format, ...) {
     const std::string text = formatV(format, args);
     va_end(args);
     emit(text, "", LogPriority::Debug, false);
+}
+
+void logMisuse(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatV(format, args);
+    va_end(args);
+    emit(text, "", LogPriority::Misuse, false);
 }
 
 void platformLog(LogPriority priority, const char* tag, const char* format, ...) {

@@ -4,7 +4,7 @@
 
 namespace eng {
 
-enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 };
+enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6, Misuse = 9 };
 
 // printf-style development log line.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -12,6 +12,12 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A platform log line with a priority and a tag (Android's log on a phone, standard error here).
 void platformLog(LogPriority priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// A call the engine refuses because its caller got it wrong (addChild of a child that has a parent,
+// an action already running run again, a touch that begins twice): logged at a priority of its own,
+// written "misuse: ..." on standard error, so that the tests and the whole-program runs fail on it
+// and a new fault of that kind does not pass unseen. The game plays on.
+void logMisuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Logs a problem at most once per key (an asset's file name, say), so a missing file does not
 // flood the log when it is asked for every frame.

@@ -24,7 +24,7 @@ Ref::~Ref() { --liveCount; }
 void Ref::release() {
     if (refs_ == 0) {
         // Over-release is a bug elsewhere; refusing it keeps a double delete from happening.
-        log("Ref: release of an object with no references (%p) ignored", static_cast<void*>(this));
+        logMisuse("Ref: release of an object with no references (%p) ignored", static_cast<void*>(this));
         return;
     }
     if (--refs_ == 0) delete this;

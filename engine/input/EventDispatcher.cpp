@@ -96,11 +96,11 @@ EventDispatcher::~EventDispatcher() {
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) {
-        log("EventDispatcher: listener without a listener or node ignored");
+        logMisuse("EventDispatcher: listener without a listener or node ignored");
         return;
     }
     if (listener->registered_) {
-        log("EventDispatcher: listener already registered; ignored");
+        logMisuse("EventDispatcher: listener already registered; ignored");
         return;
     }
     listener->node_ = node;
@@ -138,7 +138,7 @@ void EventDispatcher::touchDown(int id, Vec2 view) {
     Impl& m = *impl_;
     if (m.touches.count(id)) {
         // A finger that never lifted: end it for its listeners as cancelled, then start afresh.
-        log("EventDispatcher: touch %d began twice; the first is cancelled", id);
+        logMisuse("EventDispatcher: touch %d began twice; the first is cancelled", id);
         touchCancel(id, view);
     }
     // A touch that begins in a band beside the design (a frame of another shape) lands on nothing.

@@ -50,6 +50,7 @@ const char* priorityName(LogPriority p) {
         case LogPriority::Info: return "info";
         case LogPriority::Warn: return "warn";
         case LogPriority::Error: return "error";
+        case LogPriority::Misuse: return "misuse";
     }
     return "info";
 }
@@ -59,6 +60,7 @@ void traceLogLine(void*, const char* text, const char* tag, LogPriority priority
     TraceEvent e("log");
     e.str("text", text ? text : "");
     if (platform) e.str("tag", tag ? tag : "").str("priority", priorityName(priority));
+    else if (priority == LogPriority::Misuse) e.str("priority", priorityName(priority));
     trace(e);
 }
 

@@ -138,16 +138,16 @@ void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? c
 
 void Node::addChild(Node* child, int zOrder, int tag) {
     if (!child) {
-        log("Node: addChild with no child ignored (parent %s)", describeClass().c_str());
+        logMisuse("Node: addChild with no child ignored (parent %s)", describeClass().c_str());
         return;
     }
     if (child->parent_) {
-        log("Node: %s already has a parent; addChild ignored", child->describeClass().c_str());
+        logMisuse("Node: %s already has a parent; addChild ignored", child->describeClass().c_str());
         return;
     }
     for (const Node* p = this; p; p = p->parent_) {
         if (p == child) {
-            log("Node: adding %s to itself or below itself ignored", child->describeClass().c_str());
+            logMisuse("Node: adding %s to itself or below itself ignored", child->describeClass().c_str());
             return;
         }
     }
@@ -259,7 +259,7 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) {
-        log("Node: runAction with no action ignored (%s)", describeClass().c_str());
+        logMisuse("Node: runAction with no action ignored (%s)", describeClass().c_str());
         return nullptr;
     }
     SceneManager::instance().actionManager().addAction(action, this, !running_);

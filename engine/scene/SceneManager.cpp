@@ -67,7 +67,7 @@ void SceneManager::runWithScene(Scene* scene) { replaceScene(scene); }
 
 void SceneManager::replaceScene(Scene* scene) {
     if (!scene) {
-        log("SceneManager: replaceScene with no scene ignored");
+        logMisuse("SceneManager: replaceScene with no scene ignored");
         return;
     }
     pending_ = RefPtr<Scene>(scene);

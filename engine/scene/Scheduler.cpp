@@ -70,7 +70,7 @@ void Scheduler::setClock(uint64_t frame) { impl_->now = frame; }
 void Scheduler::schedule(Node* target, const std::string& key, Callback cb, float interval, unsigned repeat,
                          float delay) {
     if (!target || !cb) {
-        log("Scheduler: timer \"%s\" without a node or call-back ignored", key.c_str());
+        logMisuse("Scheduler: timer \"%s\" without a node or call-back ignored", key.c_str());
         return;
     }
     Impl& m = *impl_;

@@ -14,10 +14,20 @@ function(pp_whole_run name data)
   add_test(NAME ${name}
            COMMAND sh -c "d=\"$1\"; shift; rm -rf \"$d\" && exec \"$0\" --headless --renderer null --data \"$d\" \"$@\""
                    $<TARGET_FILE:pan-and-plate> ${pp_whole_dir}/${data} ${ARGN})
-  # The exit status decides; a sanitizer's report fails the run even where it does not stop it.
+  # The exit status decides; a sanitizer's report fails the run even where it does not stop it, and
+  # so does a misuse the engine refused (a "misuse: " line).
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy"
-                       FAIL_REGULAR_EXPRESSION "runtime error|Sanitizer")
+                       FAIL_REGULAR_EXPRESSION "runtime error|Sanitizer|misuse: ")
 endfunction()
+
+# The whole-program check itself: a touch that begins twice (a lost finger-up) is refused with a
+# "misuse: " line on standard error, the line the runs above fail on.
+file(WRITE ${pp_whole_dir}/touch-twice.script "wait 1\ndown 1 300 300\ndown 1 300 300\nup 1 300 300\nwait 1\n")
+add_test(NAME whole_run_reports_misuse
+         COMMAND $<TARGET_FILE:pan-and-plate> --headless --renderer null --data ${pp_whole_dir}/misuse
+                 --script ${pp_whole_dir}/touch-twice.script)
+set_tests_properties(whole_run_reports_misuse PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                     PASS_REGULAR_EXPRESSION "misuse: EventDispatcher: touch 1 began twice")
 
 # Autoplay: all four levels from the splash screen, the rewarded video watched for levels 3 and 4;
 # exit status 0 only when every level was completed (the bot's summary line says so too).

@@ -4,6 +4,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/Actions.h"
 #include "tests/engine/core_fixture.h"
+#include "tests/support/misuse_check.h"
 
 using namespace eng;
 using core_test::CoreTest;
@@ -263,10 +264,16 @@ TEST_F(CoreTest, StartingARunningActionAgainIsRefused) {
     Node* n = addNode();
     Node* other = addNode();
     Action* a = n->runAction(DelayTime::create(1.0));
-    other->runAction(a);
+    {
+        testsupport::ExpectMisuse refused("started again; ignored");
+        other->runAction(a);
+        EXPECT_EQ(refused.seen(), 1);
+    }
     EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+    testsupport::ExpectMisuse none("runAction with no action ignored");
     EXPECT_EQ(n->runAction(nullptr), nullptr);
+    EXPECT_EQ(none.seen(), 1);
 }
 
 TEST_F(CoreTest, ClonesRunIndependently) {

@@ -2,6 +2,7 @@
 // child order; layers; the design resolution.
 #include "engine/scene/Layer.h"
 #include "tests/engine/core_fixture.h"
+#include "tests/support/misuse_check.h"
 
 using namespace eng;
 using core_test::CoreTest;
@@ -167,10 +168,22 @@ TEST_F(CoreTest, TreeEdits) {
     EXPECT_EQ(child->getLocalZOrder(), 3);
     EXPECT_TRUE(child->isRunning());
     EXPECT_EQ(child->getScene(), scene_);
-    // Refused: a second parent, itself, its own ancestor.
-    addNode()->addChild(child);
-    parent->addChild(parent);
-    child->addChild(parent);
+    // Refused: a second parent; a node put under itself or under its own child (a node without a
+    // parent, or the check for a parent would refuse it first).
+    {
+        testsupport::ExpectMisuse secondParent("already has a parent; addChild ignored");
+        testsupport::ExpectMisuse cycle("to itself or below itself ignored");
+        addNode()->addChild(child);
+        Node* loose = Node::create();
+        Node* below = Node::create();
+        loose->addChild(below);
+        loose->addChild(loose);
+        below->addChild(loose);
+        EXPECT_EQ(secondParent.seen(), 1);
+        EXPECT_EQ(cycle.seen(), 2);
+        EXPECT_EQ(loose->getParent(), nullptr);
+        EXPECT_EQ(below->getChildrenCount(), 0u);
+    }
     EXPECT_EQ(child->getParent(), parent);
     EXPECT_EQ(parent->getParent(), scene_);
     parent->removeAllChildren();

@@ -4,6 +4,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/scene/Layer.h"
 #include "tests/engine/core_fixture.h"
+#include "tests/support/misuse_check.h"
 
 using namespace eng;
 using core_test::CoreTest;
@@ -227,7 +228,9 @@ TEST_F(InputTest, ListenerThatDeclinedGetsNoMovesAndABeganTwiceIsCancelledFirst)
     move(1, Vec2(100, 100));
     up(1, Vec2(100, 100));
     down(2, Vec2(100, 100));
+    testsupport::ExpectMisuse twice("touch 2 began twice");
     down(2, Vec2(100, 100));  // a lost finger-up: the first touch is cancelled
+    EXPECT_EQ(twice.seen(), 1);
     EXPECT_EQ(calls, (Calls{"n.missed1", "n.began2", "n.cancelled2", "n.began2"}));
     EXPECT_EQ(ed().activeTouches(), 1u);
 }
@@ -252,8 +255,12 @@ TEST_F(InputTest, KeysReachRunningListenersFrontFirst) {
 TEST_F(InputTest, RegisteringTwiceOrWithoutANodeIsRefused) {
     Node* n = box(scene_, Vec2(100, 100), Size(100, 100));
     auto* l = listen(n, "n");
+    testsupport::ExpectMisuse again("listener already registered; ignored");
+    testsupport::ExpectMisuse noNode("listener without a listener or node ignored");
     ed().addEventListenerWithSceneGraphPriority(l, n);
     ed().addEventListenerWithSceneGraphPriority(EventListenerTouch::create(), nullptr);
+    EXPECT_EQ(again.seen(), 1);
+    EXPECT_EQ(noNode.seen(), 1);
     EXPECT_EQ(ed().listenerCount(), 1u);
     down(1, Vec2(100, 100));
     EXPECT_EQ(calls, (Calls{"n.began1"}));

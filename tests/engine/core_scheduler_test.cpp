@@ -1,6 +1,7 @@
 // Timers on the frame clock: once, at an interval, a limited number of repeats, every frame.
 #include "engine/scene/Scheduler.h"
 #include "tests/engine/core_fixture.h"
+#include "tests/support/misuse_check.h"
 
 using namespace eng;
 using core_test::CoreTest;
@@ -102,9 +103,11 @@ TEST_F(CoreTest, UnscheduleStopsATimer) {
 }
 
 TEST_F(CoreTest, SchedulingWithoutANodeOrCallbackIsRefused) {
+    testsupport::ExpectMisuse refused("without a node or call-back ignored");
     sm().scheduler().schedule(nullptr, "x", [](float) {}, 0, 0, 0);
     Node* n = addNode();
     sm().scheduler().schedule(n, "x", nullptr, 0, 0, 0);
+    EXPECT_EQ(refused.seen(), 2);
     EXPECT_EQ(sm().scheduler().timerCount(), 0u);
     step(2);
 }

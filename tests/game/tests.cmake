@@ -10,7 +10,8 @@ if(TARGET engine_jni AND TARGET game)
                        COMMAND ${CMAKE_COMMAND} -E touch ${pp_java_dir}/classes.stamp
                        DEPENDS ${pp_java_sources} COMMENT "Compiling the Java host classes of the JNI tests")
     add_custom_target(jni_test_classes DEPENDS ${pp_java_dir}/classes.stamp)
-    add_executable(jni_tests ${CMAKE_CURRENT_SOURCE_DIR}/game/java/JniHostTests.cpp)
+    add_executable(jni_tests ${CMAKE_CURRENT_SOURCE_DIR}/game/java/JniHostTests.cpp
+                   ${CMAKE_CURRENT_SOURCE_DIR}/support/misuse_check.cpp)
     target_link_libraries(jni_tests PRIVATE engine_jni game engine_testing GTest::gtest GTest::gtest_main)
     target_compile_definitions(jni_tests PRIVATE PP_JAVA_CLASSES="${pp_java_dir}")
     add_dependencies(jni_tests jni_test_classes)
