@@ -22,8 +22,15 @@ TEST(AutoplaySoak, DISABLED_AnHourOfAutoplayLoopsKeepsMemoryFlat) {
     uint64_t frame = 0;
     eng::Node* seen = nullptr;
     bot::BotProgram program;
-    const int status = runProgram({"--seconds", "3600", "--seed", "31", "--autoplay-loop", "--data",
-                                   (std::filesystem::temp_directory_path() / ("pp-soak-" + std::to_string(::getpid()))).string()},
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("pp-soak-" + std::to_string(::getpid()));
+    struct Removed {
+        std::filesystem::path p;
+        ~Removed() {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+    } removed{data};
+    const int status = runProgram({"--seconds", "3600", "--seed", "31", "--autoplay-loop", "--data", data.string()},
                                   program, [&] {
                                       ++frame;
                                       eng::Node* screen = bot::runningScreen();

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,9 +47,11 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 class Faults : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("pp-faults-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        // One folder per test, removed whole: a parameterised test's name holds a '/', which would
+        // make a folder in a folder and leave the outer one behind.
+        std::string pattern = (fs::temp_directory_path() / "pp-faults-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        root_ = pattern;
         assets_ = root_ / "assets";
         data_ = root_ / "data";
         fs::create_directories(data_);
