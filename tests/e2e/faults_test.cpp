@@ -206,7 +206,7 @@ struct NeverShown {
 };
 const NeverShown kNeverShown[] = {
     {"Host_Gate.png", "the parental gate opens only from the menu's more-apps control, which the bot never touches "
-                      "(it would leave the game for a web page); the desktop host's tests show it"},
+                      "(it would leave the game for a web page); the overlay host's tests show it"},
     {"Host_GateSpot.png", "the gate's star: as Host_Gate.png"},
 };
 
