@@ -194,20 +194,22 @@ const Showing kShowing[] = {
     {"Paricle_Liquid_3.png", "1", 3, false, "video", 0, "the drops of the third flavour"},
     {"Paricle_Liquid_4.png", "1", 4, false, "video", 0, "the drops of the fourth flavour"},
     {"MS_Sound_0.png", "1", 0, true, "video", 0, "the menu's sound switch, off"},
+    {"Wiggle.mp3", "2", 0, false, "video", 5, "a locked item touched (seed 5: the bot drags the meat before the oil)"},
     {"Host_HouseAd.png", "1", 0, false, "all", 0, "the house card over level selection (--ads all)"},
     {"Host_*", "3", 0, false, "video", 0, "the rewarded video that opens level 3: picture, bar, close control"},
     {"*", "", 0, false, "video", 0, "the screens, stations and effects every level shows"},
 };
 
-// Files no autoplay run shows, with the reason; the sweep leaves them out.
+// Files no autoplay run shows, with the reason; the sweep leaves them out. Names as in kShowing.
 struct NeverShown {
     const char* name;
     const char* why;
 };
 const NeverShown kNeverShown[] = {
-    {"Host_Gate.png", "the parental gate opens only from the menu's more-apps control, which the bot never touches "
-                      "(it would leave the game for a web page); the overlay host's tests show it"},
-    {"Host_GateSpot.png", "the gate's star: as Host_Gate.png"},
+    {"Host_Gate*", "the parental gate (panel, slots, star) opens only from the menu's more-apps control, which the "
+                   "bot never touches (it would leave the game for a web page); the overlay host's tests show it"},
+    {"Host_Key_*", "the gate's keypad: as Host_Gate*"},
+    {"Host_Word_*", "the number the gate spells in words: as Host_Gate*"},
 };
 
 bool nameMatches(const std::string& pattern, const std::string& file) {
@@ -222,7 +224,8 @@ const Showing& showingOf(const std::string& file) {
 }
 
 bool neverShown(const std::string& file) {
-    return std::any_of(std::begin(kNeverShown), std::end(kNeverShown), [&](const NeverShown& n) { return file == n.name; });
+    return std::any_of(std::begin(kNeverShown), std::end(kNeverShown),
+                       [&](const NeverShown& n) { return nameMatches(n.name, file); });
 }
 
 // The built assets: images, sounds and particle files. The folder's image list (images.txt, the
@@ -246,7 +249,8 @@ std::vector<std::string> manifest(const char* list) {
     return names;
 }
 
-// The table follows the assets: every name it gives is built, every manifest entry is built, and the
+// The table follows the assets: every name it gives is built (a prefix of the unshown names at least
+// once), every manifest entry is built, and the
 // folder holds nothing else than assets and its image list.
 TEST(FaultSweepTable, NamesOnlyBuiltFilesAndCoversTheManifest) {
     const std::vector<std::string> built = builtAssets();
@@ -255,7 +259,10 @@ TEST(FaultSweepTable, NamesOnlyBuiltFilesAndCoversTheManifest) {
         if (std::string(s.name).back() == '*') continue;
         EXPECT_TRUE(isBuilt(s.name)) << s.name << " is in the table but not built";
     }
-    for (const NeverShown& n : kNeverShown) EXPECT_TRUE(isBuilt(n.name)) << n.name << " is listed but not built";
+    for (const NeverShown& n : kNeverShown) {
+        EXPECT_TRUE(std::any_of(built.begin(), built.end(), [&](const std::string& f) { return nameMatches(n.name, f); }))
+            << n.name << " is listed but no built file has that name";
+    }
     for (const char* list : {"images.txt", "sounds.txt", "particles.txt"}) {
         const std::vector<std::string> names = manifest(list);
         EXPECT_FALSE(names.empty()) << list;
