@@ -228,19 +228,6 @@ bool neverShown(const std::string& file) {
                        [&](const NeverShown& n) { return nameMatches(n.name, file); });
 }
 
-// The built assets: images, sounds and particle files. The folder's image list (images.txt, the
-// copy of the manifest the background loading reads) is no asset.
-std::vector<std::string> builtAssets() {
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(PP_ASSET_DIR)) {
-        const std::string ext = e.path().extension().string();
-        if (e.is_regular_file() && (ext == ".png" || ext == ".mp3" || ext == ".plist"))
-            files.push_back(e.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::vector<std::string> manifest(const char* list) {
     std::vector<std::string> names;
     std::ifstream in(std::string(PP_SOURCE_DIR) + "/assets/manifest/" + list);
@@ -249,29 +236,40 @@ std::vector<std::string> manifest(const char* list) {
     return names;
 }
 
-// The table follows the assets: every name it gives is built (a prefix of the unshown names at least
-// once), every manifest entry is built, and the
-// folder holds nothing else than assets and its image list.
-TEST(FaultSweepTable, NamesOnlyBuiltFilesAndCoversTheManifest) {
-    const std::vector<std::string> built = builtAssets();
-    auto isBuilt = [&](const std::string& f) { return std::binary_search(built.begin(), built.end(), f); };
+// The assets the build makes, from their sources: a PNG for every SVG under assets/images/ (its
+// folders included), the sounds and particle files of the manifest's other lists. Not the built folder's listing,
+// which also holds its image list (images.txt, the copy of the manifest the background loading
+// reads; no asset) and whatever an older build left there.
+std::vector<std::string> builtAssets() {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(std::string(PP_SOURCE_DIR) + "/assets/images"))
+        if (e.is_regular_file() && e.path().extension() == ".svg") files.push_back(e.path().stem().string() + ".png");
+    for (const auto& e : fs::directory_iterator(std::string(PP_SOURCE_DIR) + "/assets/manifest")) {
+        const std::string list = e.path().filename().string();
+        if (list == "images.txt" || e.path().extension() != ".txt") continue;
+        for (const std::string& f : manifest(list.c_str())) files.push_back(f);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The table follows the assets: every name it gives is an asset (each unshown name, or prefix, at
+// least one), every asset is in the built folder, and so is every image the manifest names.
+TEST(FaultSweepTable, NamesOnlyAssetsAndEveryAssetIsBuilt) {
+    const std::vector<std::string> assets = builtAssets();
+    auto isAsset = [&](const std::string& f) { return std::binary_search(assets.begin(), assets.end(), f); };
     for (const Showing& s : kShowing) {
         if (std::string(s.name).back() == '*') continue;
-        EXPECT_TRUE(isBuilt(s.name)) << s.name << " is in the table but not built";
+        EXPECT_TRUE(isAsset(s.name)) << s.name << " is in the table but no asset";
     }
     for (const NeverShown& n : kNeverShown) {
-        EXPECT_TRUE(std::any_of(built.begin(), built.end(), [&](const std::string& f) { return nameMatches(n.name, f); }))
-            << n.name << " is listed but no built file has that name";
+        EXPECT_TRUE(std::any_of(assets.begin(), assets.end(), [&](const std::string& f) { return nameMatches(n.name, f); }))
+            << n.name << " is listed but no asset has that name";
     }
-    for (const char* list : {"images.txt", "sounds.txt", "particles.txt"}) {
-        const std::vector<std::string> names = manifest(list);
-        EXPECT_FALSE(names.empty()) << list;
-        for (const std::string& f : names) EXPECT_TRUE(isBuilt(f)) << f << " of " << list << " is not built";
-    }
-    for (const auto& e : fs::directory_iterator(PP_ASSET_DIR)) {
-        const std::string f = e.path().filename().string();
-        EXPECT_TRUE(isBuilt(f) || f == "images.txt") << f << ": a kind of file the sweep does not know";
-    }
+    for (const std::string& f : assets) EXPECT_TRUE(fs::is_regular_file(fs::path(PP_ASSET_DIR) / f)) << f << " is not built";
+    const std::vector<std::string> images = manifest("images.txt");
+    EXPECT_FALSE(images.empty());
+    for (const std::string& f : images) EXPECT_TRUE(isAsset(f)) << f << " of images.txt has no source";
     EXPECT_EQ(std::string(kShowing[std::size(kShowing) - 1].name), "*");
 }
 
