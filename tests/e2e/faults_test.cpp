@@ -210,6 +210,7 @@ const NeverShown kNeverShown[] = {
                    "bot never touches (it would leave the game for a web page); the overlay host's tests show it"},
     {"Host_Key_*", "the gate's keypad: as Host_Gate*"},
     {"Host_Word_*", "the number the gate spells in words: as Host_Gate*"},
+    {"AppIcon.png", "the window's icon, read only when a window opens; the sweep's runs are headless"},
 };
 
 bool nameMatches(const std::string& pattern, const std::string& file) {
