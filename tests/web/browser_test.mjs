@@ -199,7 +199,7 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       assert.equal(data.display, "standalone");
       assert.equal(data.orientation, "portrait");
       assert.match(data.theme_color, /^#[0-9a-f]{6}$/i);
-      assert.deepEqual(data.icons.map((i) => i.sizes), ["192x192", "any"]);
+      assert.deepEqual(data.icons.map((i) => i.sizes), ["192x192"]);
       for (const icon of data.icons) assert.ok(siteFiles.includes(icon.src), `no icon file ${icon.src}`);
       const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
       assert.deepEqual(installabilityErrors, [], `not installable: ${JSON.stringify(installabilityErrors)}`);
