@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test (not the `long` ones) in each build named: the debug and the sanitizer
-# build when none is named.
+# Checks the formatting, then builds and runs every test (not the `long` ones) in each build named:
+# the debug and the sanitizer build when none is named.
 #   bash tools/test.sh [--long] [debug] [asan] [release] [tsan]
 #   --long    the long runs instead (label `long`: the long monkey, the every-file fault sweep, the soak)
 #   release   the optimised build users get
@@ -26,6 +26,10 @@ label_args=(-LE long)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 status=0
+# The sources against .clang-format first: a file formatted otherwise fails the run (but the builds
+# and suites still run, so one command shows everything).
+echo "==== format"
+bash tools/format.sh --check || status=1
 for preset in "${presets[@]}"; do
   echo "==== $preset build"
   cmake --preset "$preset" >/dev/null
