@@ -29,9 +29,8 @@ void BM_StepSequencesOfTweens(benchmark::State& state) {
         // Long enough never to finish while measured (the first tween alone lasts 10,000 frames at
         // least): every step is a running tween inside its sequence.
         const double d = 200.0 + i % 7;
-        n->runAction(Sequence::create(MoveBy::create(d, Vec2(10, 0)), ScaleTo::create(d, 1.5f),
-                                      FadeTo::create(d, 100), RotateBy::create(d, 90),
-                                      MoveTo::create(d, Vec2(0, 0))));
+        n->runAction(Sequence::create(MoveBy::create(d, Vec2(10, 0)), ScaleTo::create(d, 1.5f), FadeTo::create(d, 100),
+                                      RotateBy::create(d, 90), MoveTo::create(d, Vec2(0, 0))));
     }
     sm.stepFrame(nullptr);
     ActionManager& am = sm.actionManager();
@@ -42,9 +41,9 @@ void BM_StepSequencesOfTweens(benchmark::State& state) {
         am.step(frame);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(am.totalActionCount()));
-    state.counters["ns_per_action_step"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(am.totalActionCount()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_action_step"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(am.totalActionCount()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     SceneManager::resetInstance();
 }
 BENCHMARK(BM_StepSequencesOfTweens)->Unit(benchmark::kMillisecond);

@@ -29,15 +29,15 @@
 
 #include <GLES2/gl2.h>
 
+#include "bot/AutoplayBot.h"
+#include "bot/Targets.h"
 #include "engine/platform/FrameRunner.h"
-#include "engine/testing/TestRunner.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/testing/TestRunner.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
 #include "overlayhost/OverlayHost.h"
-#include "bot/AutoplayBot.h"
-#include "bot/Targets.h"
 
 namespace {
 

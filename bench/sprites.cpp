@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTarget.h"
 #include "engine/base/Ref.h"
 #include "engine/render/RenderBackends.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
-#include "bench/BenchTarget.h"
 
 using namespace eng;
 
 namespace {
 
 using bench::kHeight;
-using bench::kWidth;
 using bench::kSize;
+using bench::kWidth;
 
 Texture* makeBall() { return Texture::createFromPixels(kSize, kSize, bench::ballPixels(), "ball"); }
 
@@ -46,8 +46,8 @@ double run(Renderer& renderer, bench::Target& target, int count, int frames) {
     for (int i = 0; i < count; ++i) {
         Sprite* s = Sprite::createWithTexture(ball.get());
         root->addChild(s);
-        movers.push_back({s, rnd() * kWidth, rnd() * kHeight, (rnd() - 0.5f) * 400, (rnd() - 0.5f) * 400,
-                          (rnd() - 0.5f) * 360});
+        movers.push_back(
+            {s, rnd() * kWidth, rnd() * kHeight, (rnd() - 0.5f) * 400, (rnd() - 0.5f) * 400, (rnd() - 0.5f) * 360});
     }
     drainAutoreleasePool();
     const float dt = 1.0f / 60.0f;

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     for (const char* renderer : {"null", "gl"}) {
         std::vector<double> ms;
         for (int i = 0; i < 10; ++i) {
-            std::vector<std::string> args = {exe, "--headless", "--renderer", renderer, "--seconds", "0.0167",
-                                             "--data", data};
+            std::vector<std::string> args = {exe,         "--headless", "--renderer", renderer,
+                                             "--seconds", "0.0167",     "--data",     data};
             std::vector<char*> av;
             for (std::string& a : args) av.push_back(a.data());
             av.push_back(nullptr);

@@ -7,7 +7,7 @@
 namespace eng {
 class CommandLine;
 struct RunOptions;
-}
+}  // namespace eng
 
 namespace bot {
 

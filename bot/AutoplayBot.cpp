@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <numeric>
 
+#include "bot/Targets.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Runner.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/ProgressBar.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "game/screens/ExitPopup.h"
@@ -25,7 +26,6 @@
 #include "game/stations/SandwichView.h"
 #include "game/stations/TosterView.h"
 #include "overlayhost/OverlayHost.h"
-#include "bot/Targets.h"
 
 namespace bot {
 
@@ -111,8 +111,10 @@ bool AutoplayBot::everyFrame(int& status) {
             if (!plan_.runFrame()) {
                 fail(visit_->cls + ": " + plan_.failure());
             } else if (plan_.empty()) {
-                if (const Planner planner = plannerOf(visit_->cls)) (this->*planner)();
-                else fail("an unknown screen " + visit_->cls);
+                if (const Planner planner = plannerOf(visit_->cls))
+                    (this->*planner)();
+                else
+                    fail("an unknown screen " + visit_->cls);
                 if (failure_.empty() && !plan_.runFrame()) fail(visit_->cls + ": " + plan_.failure());
             }
         }
@@ -181,7 +183,8 @@ void AutoplayBot::planMain() {
         return;
     }
     if (deskHost() && deskHost()->adShown()) {
-        waitUntil("the advertisement to close", [] { return !deskHost()->adShown(); }, host::kAdSeconds + 2);
+        waitUntil(
+            "the advertisement to close", [] { return !deskHost()->adShown(); }, host::kAdSeconds + 2);
         return;
     }
     const bool allDone = nextLevel() == 0;
@@ -193,10 +196,12 @@ void AutoplayBot::planMain() {
             waitSeconds(1.0);
         } else if (chance(0.5)) {
             tap([popup] { return popup() ? middleOf(popup()->noButton) : Vec2(384, 100); });
-            waitUntil("the exit popup to close", [popup] { return !popup(); }, 1.0);
+            waitUntil(
+                "the exit popup to close", [popup] { return !popup(); }, 1.0);
         } else {
             backKey();
-            waitUntil("the exit popup to close", [popup] { return !popup(); }, 1.0);
+            waitUntil(
+                "the exit popup to close", [popup] { return !popup(); }, 1.0);
         }
         waitSeconds(0.6);
         return;
@@ -247,7 +252,8 @@ void AutoplayBot::planLevels() {
     }
     if (deskHost() && deskHost()->adShown()) {
         if (chance(0.5)) {
-            waitUntil("the advertisement to close", [] { return !deskHost()->adShown(); }, host::kAdSeconds + 2);
+            waitUntil(
+                "the advertisement to close", [] { return !deskHost()->adShown(); }, host::kAdSeconds + 2);
         } else {
             waitSeconds(0.5 + rng_.nextFloat());
             tap([] { return host::kCloseControl; });
@@ -285,17 +291,20 @@ void AutoplayBot::planLevels() {
     eng::Sprite* badge = ls->videoBadges[target - 1].get();
     if (badge->getOpacity() == 255) {  // locked: a rewarded video opens it
         tap([board] { return middleOf(board); });
-        waitUntil("the rewarded video to show",
-                  [badge] { return (deskHost() && deskHost()->videoShown()) || badge->getOpacity() == 0; }, 1.0);
+        waitUntil(
+            "the rewarded video to show",
+            [badge] { return (deskHost() && deskHost()->videoShown()) || badge->getOpacity() == 0; }, 1.0);
         if (!closedVideo_ && chance(0.3)) {  // closed early: no reward, the board stays locked
             closedVideo_ = true;
             waitSeconds(1.0 + rng_.nextFloat());
             tap([] { return host::kCloseControl; });
-            waitUntil("the video to close", [] { return !deskHost() || !deskHost()->videoShown(); }, 1.0);
+            waitUntil(
+                "the video to close", [] { return !deskHost() || !deskHost()->videoShown(); }, 1.0);
         } else {
-            waitUntil("the reward to open level " + std::to_string(target),
-                      [badge] { return badge->getOpacity() == 0 && (!deskHost() || !deskHost()->videoShown()); },
-                      host::kVideoSeconds + 3);
+            waitUntil(
+                "the reward to open level " + std::to_string(target),
+                [badge] { return badge->getOpacity() == 0 && (!deskHost() || !deskHost()->videoShown()); },
+                host::kVideoSeconds + 3);
         }
         waitSeconds(0.4);
         return;
@@ -348,15 +357,17 @@ void AutoplayBot::planFrying() {
             return;
         }
         dropOnPan(v->oilBottle, pan);
-        waitUntil("the oil to be poured", [v] { return free(v->food); }, 7.0);
+        waitUntil(
+            "the oil to be poured", [v] { return free(v->food); }, 7.0);
         return;
     }
     if (free(v->food)) {
         dropOnPan(v->food, panCarried);
-        waitUntil("the food to land in the pan", [v] { return v->stoveKnob->getOpacity() == 255; }, 3.0);
+        waitUntil(
+            "the food to land in the pan", [v] { return v->stoveKnob->getOpacity() == 255; }, 3.0);
         return;
     }
-    if (v->stoveKnob->getOpacity() == 255) {  // frying
+    if (v->stoveKnob->getOpacity() == 255) {                 // frying
         if (visit_->goal < 0) visit_->goal = between(0, 3);  // shakes of salt or pepper
         if (v->stoveKnob->getTag() != game::kTagHeld) {
             if (free(v->stoveKnob)) tap([v] { return middleOf(v->stoveKnob); });
@@ -422,8 +433,12 @@ void AutoplayBot::planToaster() {
         const Vec2 to = worldPoint(v, lever + Vec2(jitter(12), -depth));
         const float fingerY = lever.y - depth;
         drag([v] { return middleOf(v->lever); }, [to] { return to; }, between(12, 24), false);
-        waitUntil("the lever to follow the finger down",
-                  [v, fingerY] { return v->leverSteps >= game::TosterView::kStepsToFinish || v->lever->getPositionY() <= fingerY + 6; }, 8.0);
+        waitUntil(
+            "the lever to follow the finger down",
+            [v, fingerY] {
+                return v->leverSteps >= game::TosterView::kStepsToFinish || v->lever->getPositionY() <= fingerY + 6;
+            },
+            8.0);
         plan_.act([this] { finger(eng::InputEvent::Kind::Up, fingerAt_); });
         waitSeconds(0.3);
         return;
@@ -465,7 +480,8 @@ void AutoplayBot::planSandwich() {
         return;
     }
     tap([v] { return middleOf(v->doneButton); });
-    waitUntil("the top slice and the next control", [v] { return onShow(v->nextButton); }, 5.0);
+    waitUntil(
+        "the top slice and the next control", [v] { return onShow(v->nextButton); }, 5.0);
 }
 
 void AutoplayBot::planHotDog() {
@@ -509,7 +525,8 @@ bool AutoplayBot::planAssembly(game::AssemblyStation* v) {
         }
         const Vec2 aim = worldPoint(v, game::AssemblyStation::kDropPoint + Vec2(jitter(8), jitter(8)));
         drag([v] { return middleOf(v->food); }, [aim] { return aim; }, between(8, 16));
-        waitUntil("the ketchup bottle", [v, atRest] { return atRest(v->redBottle); }, 3.0);
+        waitUntil(
+            "the ketchup bottle", [v, atRest] { return atRest(v->redBottle); }, 3.0);
         return true;
     }
     // The sauce armed now: mustard once it shows, else ketchup.
@@ -550,7 +567,8 @@ bool AutoplayBot::planAssembly(game::AssemblyStation* v) {
     }
     plan_.act([this] { finger(eng::InputEvent::Kind::Up, fingerAt_); });
     plan_.wait(1);
-    waitUntil("the sauce bottle to go back", [bottle] { return bottle->getNumberOfRunningActions() == 0; }, 3.0);
+    waitUntil(
+        "the sauce bottle to go back", [bottle] { return bottle->getNumberOfRunningActions() == 0; }, 3.0);
     return true;
 }
 
@@ -638,8 +656,9 @@ void AutoplayBot::planEating() {
             }
         }
         tap([v] { return middleOf(v->doneButton); });
-        waitUntil("the panel to leave and the meal to be served",
-                  [v] { return v->eatingEnabled && v->panel->getNumberOfRunningActions() == 0; }, 3.0);
+        waitUntil(
+            "the panel to leave and the meal to be served",
+            [v] { return v->eatingEnabled && v->panel->getNumberOfRunningActions() == 0; }, 3.0);
         return;
     }
     if (visit_->flavour < 0) {  // bites to take
@@ -896,8 +915,6 @@ float AutoplayBot::jitter(float amount) { return amount * rng_.nextSigned(); }
 
 int AutoplayBot::framesOf(double seconds) { return static_cast<int>(std::lround(std::max(0.0, seconds) * 60.0)); }
 
-double AutoplayBot::visitSeconds() const {
-    return visit_ ? static_cast<double>(frame_ - visit_->arrived) / 60.0 : 0.0;
-}
+double AutoplayBot::visitSeconds() const { return visit_ ? static_cast<double>(frame_ - visit_->arrived) / 60.0 : 0.0; }
 
 }  // namespace bot

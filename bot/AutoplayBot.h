@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "bot/Plan.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Random.h"
 #include "engine/input/InputEvent.h"
-#include "bot/Plan.h"
 
 namespace eng {
 class Node;
@@ -152,9 +152,9 @@ private:
     std::vector<int> levelOrder_;
     bool completed_[5] = {false, false, false, false, false};
     int rounds_ = 0;
-    int playing_ = 0;      // the level being played
-    eng::Vec2 fingerAt_;   // where the finger is (or was last)
-    bool napped_ = false;  // the one trip to the background of a run
+    int playing_ = 0;        // the level being played
+    eng::Vec2 fingerAt_;     // where the finger is (or was last)
+    bool napped_ = false;    // the one trip to the background of a run
     bool wentBack_ = false;  // the one trip back to a previous station
     bool closedVideo_ = false;
     bool succeeded_ = false;

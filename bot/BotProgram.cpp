@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "bot/AutoplayBot.h"
+#include "bot/Monkey.h"
 #include "engine/base/Numbers.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "engine/platform/External.h"
-#include "bot/AutoplayBot.h"
-#include "bot/Monkey.h"
-
 
 namespace bot {
 
@@ -45,13 +44,14 @@ void BotProgram::addOptions(eng::CommandLine& commandLine) {
     commandLine.addValue("--autoplay-levels", "LIST",
                          "the levels the autoplay bot plays, e.g. 1,2 (default: all four, in an order of its own)",
                          [this](const std::string& v) { return AutoplayBot::parseLevels(v, levels_); });
-    commandLine.addValue("--autoplay-flavour", "K",
-                         "the drink flavour the autoplay bot pours, 1 to 4, and no other first (default: its own choice)",
-                         [this](const std::string& v) {
-                             if (v.size() != 1 || v[0] < '1' || v[0] > '4') return false;
-                             flavour_ = v[0] - '0';
-                             return true;
-                         });
+    commandLine.addValue(
+        "--autoplay-flavour", "K",
+        "the drink flavour the autoplay bot pours, 1 to 4, and no other first (default: its own choice)",
+        [this](const std::string& v) {
+            if (v.size() != 1 || v[0] < '1' || v[0] > '4') return false;
+            flavour_ = v[0] - '0';
+            return true;
+        });
     commandLine.addFlag("--autoplay-sound-off", "the autoplay bot turns the menu's sound switch off and leaves it off",
                         [this] { soundOff_ = true; });
 }

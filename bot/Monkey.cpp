@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bot/Targets.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/Runner.h"
 #include "engine/scene/Node.h"
@@ -13,7 +14,6 @@
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
-#include "bot/Targets.h"
 
 namespace bot {
 
@@ -117,7 +117,8 @@ void Monkey::planGesture() {
             });
         }
         std::vector<int> order = fingers;
-        for (size_t i = order.size() - 1; i > 0; --i) std::swap(order[i], order[static_cast<size_t>(between(0, static_cast<int>(i)))]);
+        for (size_t i = order.size() - 1; i > 0; --i)
+            std::swap(order[i], order[static_cast<size_t>(between(0, static_cast<int>(i)))]);
         for (int f : order) {
             plan_.wait(between(0, 3));
             const bool cancel = chance(0.15);
@@ -137,7 +138,9 @@ void Monkey::planGesture() {
         plan_.act([this] { send(static_cast<int>(InputEvent::Kind::Foreground), 0, Vec2()); });
     } else if (roll < 84) {  // the window changes size, and mostly back again
         const int w = between(120, 1600), h = between(120, 1600);
-        plan_.act([this, w, h] { send(static_cast<int>(InputEvent::Kind::Resize), 0, Vec2(static_cast<float>(w), static_cast<float>(h))); });
+        plan_.act([this, w, h] {
+            send(static_cast<int>(InputEvent::Kind::Resize), 0, Vec2(static_cast<float>(w), static_cast<float>(h)));
+        });
         if (chance(0.7)) {
             plan_.wait(between(1, 120));
             plan_.act([this] { send(static_cast<int>(InputEvent::Kind::Resize), 0, Vec2(480, 800)); });

@@ -16,9 +16,9 @@
 #include <set>
 #include <string>
 
+#include "bot/Plan.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Random.h"
-#include "bot/Plan.h"
 
 namespace game {
 class GameApp;

@@ -37,8 +37,7 @@ eng::Vec2 pointIn(const eng::Node* node, float fx, float fy) {
 }
 
 eng::Rect worldBox(const eng::Node* node) {
-    const eng::Vec2 a = pointIn(node, 0, 0), b = pointIn(node, 1, 0), c = pointIn(node, 0, 1),
-                    d = pointIn(node, 1, 1);
+    const eng::Vec2 a = pointIn(node, 0, 0), b = pointIn(node, 1, 0), c = pointIn(node, 0, 1), d = pointIn(node, 1, 1);
     const float x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
     const float y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
     return eng::Rect(x0, y0, x1 - x0, y1 - y0);

@@ -8,11 +8,11 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/diagnostics/Trace.h"
+#include "engine/hostmethods/HostMethods.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/External.h"
-#include "engine/hostmethods/HostMethods.h"
-#include "engine/diagnostics/Trace.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/SceneManager.h"
@@ -112,7 +112,8 @@ int gateKeyAt(eng::Vec2 p) {
 eng::Vec2 gateKeyPoint(int digit) {
     int row = digit == 0 ? 3 : (digit - 1) / 3;
     int column = digit == 0 ? 1 : (digit - 1) % 3;
-    return {384.0f + kGateKeyColumnGap * static_cast<float>(column - 1), kGateKeyTopY - kGateKeyRowGap * static_cast<float>(row)};
+    return {384.0f + kGateKeyColumnGap * static_cast<float>(column - 1),
+            kGateKeyTopY - kGateKeyRowGap * static_cast<float>(row)};
 }
 
 bool parseAdMode(const std::string& text, AdMode& out) {
@@ -193,7 +194,8 @@ OverlayHost::~OverlayHost() {
 
 bool OverlayHost::shown(const std::shared_ptr<Overlay>& slot) const {
     // The scene manager may have dropped the host layer (end of a run): then nothing shows.
-    return slot && slot->root && slot->root->getParent() && slot->root->getParent() == eng::SceneManager::instance().hostLayer();
+    return slot && slot->root && slot->root->getParent() &&
+           slot->root->getParent() == eng::SceneManager::instance().hostLayer();
 }
 
 bool OverlayHost::videoShown() const { return shown(video_); }
@@ -283,10 +285,11 @@ void OverlayHost::buildVideo() {
     addSprite(root, kImgVideo, kPanel);
     addSprite(root, kImgClose, kCloseControl);
     eng::ProgressBar* bar = addBar(root, kVideoBar);
-    bar->runAction(eng::Sequence::create(eng::ProgressFromTo::create(kVideoSeconds, 0, 100), eng::CallFunc::create([this] {
-        rewardPending_ = true;
-        closeOverlay(video_, "video");
-    })));
+    bar->runAction(
+        eng::Sequence::create(eng::ProgressFromTo::create(kVideoSeconds, 0, 100), eng::CallFunc::create([this] {
+                                  rewardPending_ = true;
+                                  closeOverlay(video_, "video");
+                              })));
     video_->onDown = [this](eng::Vec2 p) {
         if (within(p, kCloseControl)) closeOverlay(video_, "video");  // early close: no reward
     };
@@ -366,7 +369,8 @@ void OverlayHost::gateKey(int digit) {
     }
     gateTyped_.clear();
     for (int i = 0; i < kGateDigits; ++i) {
-        if (auto* slot = dynamic_cast<eng::Sprite*>(root->getChildByTag(kGateSlotTag + i))) slot->setTexture(kImgGateSlot);
+        if (auto* slot = dynamic_cast<eng::Sprite*>(root->getChildByTag(kGateSlotTag + i)))
+            slot->setTexture(kImgGateSlot);
     }
 }
 
@@ -405,11 +409,12 @@ OverlayHost& installOverlayHost(OverlayHost::Options options) {
     OverlayHost* h = installed().get();
     auto registry = std::make_unique<eng::FunctionHostRegistry>();
     const std::string cls = game::AppActivityClassName;
-    registry->addVoid(cls, game::kHostOpenUrl, game::kHostOpenUrlSig, [h](const std::string* arg) {
-        h->openURL(arg ? *arg : std::string());
-    });
-    registry->addVoid(cls, game::kHostFullScreenAd, game::kHostVoidSig, [h](const std::string*) { h->showFullScreenAd(); });
-    registry->addVoid(cls, game::kHostRewardedVideo, game::kHostVoidSig, [h](const std::string*) { h->showRewardedVideo(); });
+    registry->addVoid(cls, game::kHostOpenUrl, game::kHostOpenUrlSig,
+                      [h](const std::string* arg) { h->openURL(arg ? *arg : std::string()); });
+    registry->addVoid(cls, game::kHostFullScreenAd, game::kHostVoidSig,
+                      [h](const std::string*) { h->showFullScreenAd(); });
+    registry->addVoid(cls, game::kHostRewardedVideo, game::kHostVoidSig,
+                      [h](const std::string*) { h->showRewardedVideo(); });
     registry->addFloat(cls, game::kHostAdScaleRatio, game::kHostFloatSig, [h] { return h->getAdScaleRatio(); });
     eng::setHostMethods(std::move(registry));
     return *h;

@@ -52,7 +52,7 @@ inline constexpr double kAdClosableAfterSeconds = 2.0;  // the house card's clos
 inline constexpr int kGateDigits = 3;
 inline constexpr int kGateTries = 3;
 inline constexpr eng::Rect kGateCard{54.0f, 180.0f, 660.0f, 720.0f};  // x, y, width, height
-inline constexpr eng::Size kGateKeyHalf{62.0f, 50.0f};                 // a key's half width and height
+inline constexpr eng::Size kGateKeyHalf{62.0f, 50.0f};                // a key's half width and height
 // Centre of the key of `digit` (0 to 9): 1 2 3 / 4 5 6 / 7 8 9 / 0.
 eng::Vec2 gateKeyPoint(int digit);
 

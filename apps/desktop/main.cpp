@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "bot/Autoplay.h"
 #include "engine/base/Log.h"
 #include "engine/base/Numbers.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "engine/platform/Runner.h"
 #include "game/screens/MainScreen.h"
-#include "bot/Autoplay.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Hints.h"
@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
                     [&](const std::string& v) { return eng::parseReal(v, 0.0f, 100.0f, options.fill); });
         cl.addValue("--ads", "MODE", "advertisements: video (default), all or grant",
                     [&](const std::string& v) { return host::parseAdMode(v, options.ads); });
-        cl.addValue("--more-apps-url", "URL", "the maker's page the main menu's more-apps control opens "
+        cl.addValue("--more-apps-url", "URL",
+                    "the maker's page the main menu's more-apps control opens "
                     "(no default: without one it opens nothing)",
                     [&](const std::string& v) {
                         game::MainScreen::setMoreAppsUrl(v);
@@ -79,5 +80,6 @@ int main(int argc, char** argv) {
         }
         return bot->everyFrame(status);
     };
-    return eng::runMain(argc, argv, [&] { return game::appMain(options.startCode); }, hooks);
+    return eng::runMain(
+        argc, argv, [&] { return game::appMain(options.startCode); }, hooks);
 }

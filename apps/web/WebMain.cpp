@@ -14,30 +14,30 @@
 #include <string>
 #include <vector>
 
+#include "apps/web/PageHost.h"
+#include "bot/Autoplay.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Numbers.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "engine/diagnostics/Script.h"
 #include "engine/platform/web/WebRunner.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/RenderCanvas.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Sprite.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/screens/ExitPopup.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/MainScreen.h"
-#include "bot/Autoplay.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Product.h"
 #include "game/shell/ScreenFrame.h"
 #include "game/stations/EatingView.h"
 #include "overlayhost/OverlayHost.h"
-#include "apps/web/PageHost.h"
 
 // clang-format off
 // The value of `name` in the page address's query, or "" (the caller frees the copy).
@@ -181,12 +181,14 @@ int main() {
     eng::setAppIdentity(game::kProduct);
     host::AdMode ads = host::AdMode::Video;
     const std::string adText = query("ads");
-    if (!adText.empty() && !host::parseAdMode(adText, ads)) eng::log("web: ?ads=%s is not video, all or grant", adText.c_str());
+    if (!adText.empty() && !host::parseAdMode(adText, ads))
+        eng::log("web: ?ads=%s is not video, all or grant", adText.c_str());
 
     eng::WebOptions options;
     const std::string seedText = query("seed");
     uint64_t seed = 0;
-    options.seed = eng::parseUnsigned(seedText, 0, UINT64_MAX, seed) ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+    options.seed =
+        eng::parseUnsigned(seedText, 0, UINT64_MAX, seed) ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0);
 
     const std::string botLevels = query("bot");
     if (!botLevels.empty()) {

@@ -162,8 +162,7 @@ void ActionManager::step(uint64_t frame) {
         }
         Action* a = m.order[i];
         if (!a || a->paused_ || a->firstStep_ > frame) continue;
-        const double elapsed =
-            static_cast<double>(static_cast<int64_t>(frame) - a->clockStart_) / 60.0;
+        const double elapsed = static_cast<double>(static_cast<int64_t>(frame) - a->clockStart_) / 60.0;
         // The node stays alive until its action's step is over, even if a call-back drops it.
         Node* target = a->managedTarget_;
         target->retain();

@@ -21,6 +21,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float p) override;
     MoveTo* clone() const override;
+
 protected:
     MoveTo(double d, Vec2 to) : FiniteTimeAction(d), to_(to) {}
     Vec2 from_, to_;
@@ -32,6 +33,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float p) override;
     MoveBy* clone() const override;
+
 protected:
     MoveBy(double d, Vec2 delta) : FiniteTimeAction(d), delta_(delta) {}
     Vec2 from_, delta_;
@@ -44,6 +46,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float p) override;
     ScaleTo* clone() const override;
+
 protected:
     ScaleTo(double d, float sx, float sy) : FiniteTimeAction(d), toX_(sx), toY_(sy) {}
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
@@ -57,6 +60,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float p) override;
     RotateTo* clone() const override;
+
 protected:
     RotateTo(double d, float x, float y) : FiniteTimeAction(d), toX_(x), toY_(y) {}
     float startX_ = 0, startY_ = 0, diffX_ = 0, diffY_ = 0, toX_, toY_;
@@ -68,6 +72,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float p) override;
     RotateBy* clone() const override;
+
 protected:
     RotateBy(double d, float delta) : FiniteTimeAction(d), delta_(delta) {}
     float startX_ = 0, startY_ = 0, delta_;
@@ -80,6 +85,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float p) override;
     FadeTo* clone() const override;
+
 protected:
     FadeTo(double d, uint8_t to) : FiniteTimeAction(d), to_(to) {}
     uint8_t from_ = 0, to_;
@@ -89,6 +95,7 @@ class FadeIn : public FadeTo {
 public:
     static FadeIn* create(double seconds);
     FadeIn* clone() const override;
+
 protected:
     explicit FadeIn(double d) : FadeTo(d, 255) {}
 };
@@ -100,6 +107,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float p) override;
     JumpBy* clone() const override;
+
 protected:
     JumpBy(double d, Vec2 delta, float h, int j) : FiniteTimeAction(d), delta_(delta), height_(h), jumps_(j) {}
     Vec2 from_, delta_;
@@ -112,6 +120,7 @@ public:
     static JumpTo* create(double seconds, Vec2 to, float height, int jumps);
     void startWithTarget(Node* t) override;
     JumpTo* clone() const override;
+
 protected:
     JumpTo(double d, Vec2 to, float h, int j) : JumpBy(d, Vec2(), h, j), to_(to) {}
     Vec2 to_;
@@ -121,6 +130,7 @@ class DelayTime : public FiniteTimeAction {
 public:
     static DelayTime* create(double seconds);
     DelayTime* clone() const override;
+
 protected:
     explicit DelayTime(double d) : FiniteTimeAction(d) {}
 };
@@ -131,6 +141,7 @@ public:
     static ProgressFromTo* create(double seconds, float fromPercent, float toPercent);
     void update(float p) override;
     ProgressFromTo* clone() const override;
+
 protected:
     ProgressFromTo(double d, float f, float t) : FiniteTimeAction(d), from_(f), to_(t) {}
     float from_, to_;
@@ -146,6 +157,7 @@ public:
     unsigned loops() const { return loops_; }
     double duration() const { return static_cast<double>(delay_) * frames_.size() * loops_; }
     bool restoreOriginalFrame = false;
+
 protected:
     Animation() = default;
     std::vector<std::string> frames_;
@@ -161,6 +173,7 @@ public:
     void update(float p) override;
     void stop() override;
     Animate* clone() const override;
+
 protected:
     explicit Animate(Animation* a);
     RefPtr<Animation> animation_;
@@ -175,7 +188,9 @@ class Sequence : public FiniteTimeAction {
 public:
     static Sequence* create(std::vector<FiniteTimeAction*> actions);
     template <class... A>
-    static Sequence* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
+    static Sequence* create(A*... actions) {
+        return create(std::vector<FiniteTimeAction*>{actions...});
+    }
     void startWithTarget(Node* t) override;
     void stepTo(double elapsed) override;
     // Progress form, for easing around a sequence.
@@ -183,6 +198,7 @@ public:
     void stop() override;
     void prefetchParts() const override { __builtin_prefetch(running_); }
     Sequence* clone() const override;
+
 protected:
     explicit Sequence(std::vector<FiniteTimeAction*> actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -196,12 +212,15 @@ class Spawn : public FiniteTimeAction {
 public:
     static Spawn* create(std::vector<FiniteTimeAction*> actions);
     template <class... A>
-    static Spawn* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
+    static Spawn* create(A*... actions) {
+        return create(std::vector<FiniteTimeAction*>{actions...});
+    }
     void startWithTarget(Node* t) override;
     void stepTo(double elapsed) override;
     void update(float p) override { stepTo(static_cast<double>(p) * duration_); }
     void stop() override;
     Spawn* clone() const override;
+
 protected:
     explicit Spawn(std::vector<FiniteTimeAction*> actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -219,6 +238,7 @@ public:
     Repeat* clone() const override;
     // Passes completed so far.
     uint64_t passesDone() const { return pass_; }
+
 protected:
     Repeat(FiniteTimeAction* a, unsigned times);
     RefPtr<FiniteTimeAction> inner_;
@@ -236,6 +256,7 @@ public:
     bool isDone() const override { return false; }
     void prefetchParts() const override { __builtin_prefetch(inner_.get()); }
     RepeatForever* clone() const override;
+
 protected:
     explicit RepeatForever(FiniteTimeAction* a);
     RefPtr<FiniteTimeAction> inner_;
@@ -250,6 +271,7 @@ public:
     void update(float p) override;
     void stop() override;
     EaseBackOut* clone() const override;
+
 protected:
     explicit EaseBackOut(FiniteTimeAction* a);
     RefPtr<FiniteTimeAction> inner_;
@@ -262,6 +284,7 @@ public:
     static Place* create(Vec2 p);
     void update(float p) override;
     Place* clone() const override;
+
 protected:
     explicit Place(Vec2 p) : FiniteTimeAction(0), pos_(p) {}
     Vec2 pos_;
@@ -274,6 +297,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float p) override;
     CallFunc* clone() const override;
+
 protected:
     explicit CallFunc(std::function<void()> fn) : FiniteTimeAction(0), fn_(std::move(fn)) {}
     std::function<void()> fn_;
@@ -286,6 +310,7 @@ public:
     static RemoveSelf* create();
     void update(float p) override;
     RemoveSelf* clone() const override;
+
 protected:
     RemoveSelf() : FiniteTimeAction(0) {}
 };

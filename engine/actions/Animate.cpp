@@ -36,7 +36,8 @@ void Animate::startWithTarget(Node* t) {
     lastFrame_ = -1;
     auto* sprite = dynamic_cast<Sprite*>(t);
     originalFrame_ = sprite ? sprite->getFileName() : std::string();
-    if (!sprite) logOnce("Animate:not-a-sprite", "Animate: %s is not a sprite; frames not shown", t->describeClass().c_str());
+    if (!sprite)
+        logOnce("Animate:not-a-sprite", "Animate: %s is not a sprite; frames not shown", t->describeClass().c_str());
 }
 
 void Animate::stepTo(double elapsed) {

@@ -20,8 +20,7 @@ public:
     virtual float getMusicVolume() const = 0;
 
     // Returns a non-zero handle (also for a missing file, which plays as silence).
-    virtual SoundHandle playEffect(const std::string& file, bool loop, float pitch, float pan,
-                                   float gain) = 0;
+    virtual SoundHandle playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) = 0;
     virtual void stopEffect(SoundHandle h) = 0;
     virtual void stopAllEffects() = 0;  // music untouched
     virtual void setEffectsVolume(float v) = 0;

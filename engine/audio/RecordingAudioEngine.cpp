@@ -17,9 +17,8 @@ void RecordingAudioEngine::record(AudioCall call) {
 }
 
 int RecordingAudioEngine::countPlays(const std::string& file) const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const AudioCall& c) {
-        return c.op == "playEffect" && c.file == file;
-    }));
+    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
+                                          [&](const AudioCall& c) { return c.op == "playEffect" && c.file == file; }));
 }
 
 std::vector<SoundHandle> RecordingAudioEngine::playingHandles() const { return silent_->playingHandles(); }
@@ -45,16 +44,9 @@ void RecordingAudioEngine::setMusicVolume(float v) {
 
 float RecordingAudioEngine::getMusicVolume() const { return silent_->getMusicVolume(); }
 
-SoundHandle RecordingAudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
-                                             float gain) {
+SoundHandle RecordingAudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     const SoundHandle h = silent_->playEffect(file, loop, pitch, pan, gain);
-    record({.op = "playEffect",
-            .file = file,
-            .loop = loop,
-            .pitch = pitch,
-            .pan = pan,
-            .gain = gain,
-            .handle = h});
+    record({.op = "playEffect", .file = file, .loop = loop, .pitch = pitch, .pan = pan, .gain = gain, .handle = h});
     return h;
 }
 

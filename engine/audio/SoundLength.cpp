@@ -48,8 +48,8 @@ std::optional<double> mp3Length(const std::vector<unsigned char>& b) {
     size_t pos = 0;
     // A leading ID3v2 tag: 10 header bytes, a "synchsafe" size, and an optional 10-byte footer.
     if (b.size() >= 10 && std::memcmp(b.data(), "ID3", 3) == 0) {
-        const size_t size = (size_t(b[6] & 0x7F) << 21) | (size_t(b[7] & 0x7F) << 14) |
-                            (size_t(b[8] & 0x7F) << 7) | size_t(b[9] & 0x7F);
+        const size_t size = (size_t(b[6] & 0x7F) << 21) | (size_t(b[7] & 0x7F) << 14) | (size_t(b[8] & 0x7F) << 7) |
+                            size_t(b[9] & 0x7F);
         pos = 10 + size + ((b[5] & 0x10) ? 10 : 0);
     }
     // Skip padding up to the first frame.

@@ -10,8 +10,7 @@ enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6, 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A platform log line with a priority and a tag (Android's log on a phone, standard error here).
-void platformLog(LogPriority priority, const char* tag, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void platformLog(LogPriority priority, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // A call the engine refuses because its caller got it wrong (addChild of a child that has a parent,
 // an action already running run again, a touch that begins twice): logged at a priority of its own,

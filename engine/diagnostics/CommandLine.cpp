@@ -24,7 +24,10 @@ constexpr int kMaxWindowSide = 16384;
 
 const Builtin kBuiltins[] = {
     {"--headless", nullptr, "run without a window on the virtual clock",
-     [](RunOptions& o, const std::string&) { o.headless = true; return true; }},
+     [](RunOptions& o, const std::string&) {
+         o.headless = true;
+         return true;
+     }},
     {"--seed", "N", "seed of the random streams (default 1)",
      [](RunOptions& o, const std::string& v) { return parseUnsigned(v, 0, UINT64_MAX, o.seed); }},
     {"--seconds", "T", "end the run after T seconds of virtual time",
@@ -34,12 +37,9 @@ const Builtin kBuiltins[] = {
          o.seconds = t;
          return true;
      }},
-    {"--script", "FILE", "play the input script FILE", nullptr,
-     &RunOptions::script},
-    {"--trace", "FILE", "write the run trace (JSON lines) to FILE", nullptr,
-     &RunOptions::trace},
-    {"--screenshot", "FILE", "save the last frame as a PNG file at the end", nullptr,
-     &RunOptions::screenshot},
+    {"--script", "FILE", "play the input script FILE", nullptr, &RunOptions::script},
+    {"--trace", "FILE", "write the run trace (JSON lines) to FILE", nullptr, &RunOptions::trace},
+    {"--screenshot", "FILE", "save the last frame as a PNG file at the end", nullptr, &RunOptions::screenshot},
     {"--record", "DIR", "save every 6th frame (or every Nth, --record-every) as a PNG file in DIR", nullptr,
      &RunOptions::record},
     {"--record-every", "N", "with --record, save every Nth frame (default 6)",
@@ -51,10 +51,8 @@ const Builtin kBuiltins[] = {
          return parsePositiveInt(v.substr(0, x), o.windowWidth, kMaxWindowSide) &&
                 parsePositiveInt(v.substr(x + 1), o.windowHeight, kMaxWindowSide);
      }},
-    {"--data", "DIR", "folder of the saved settings (default: the user's data folder)", nullptr,
-     &RunOptions::data},
-    {"--assets", "DIR", "folder searched first for images, sounds and particle files", nullptr,
-     &RunOptions::assets},
+    {"--data", "DIR", "folder of the saved settings (default: the user's data folder)", nullptr, &RunOptions::data},
+    {"--assets", "DIR", "folder searched first for images, sounds and particle files", nullptr, &RunOptions::assets},
     {"--renderer", "gl|null", "drawing backend (headless default: gl where EGL works)",
      [](RunOptions& o, const std::string& v) {
          if (v != "gl" && v != "null") return false;
@@ -62,7 +60,10 @@ const Builtin kBuiltins[] = {
          return true;
      }},
     {"--help", nullptr, "print this help and exit",
-     [](RunOptions& o, const std::string&) { o.help = true; return true; }},
+     [](RunOptions& o, const std::string&) {
+         o.help = true;
+         return true;
+     }},
 };
 
 const Builtin* findBuiltin(const std::string& name) {
@@ -146,13 +147,15 @@ bool CommandLine::parse(int argc, char** argv, RunOptions& out, std::string& err
 }
 
 std::string CommandLine::helpText(const std::string& program) const {
-    struct Line { std::string left, help; };
+    struct Line {
+        std::string left, help;
+    };
     std::vector<Line> lines;
     for (const Builtin& b : kBuiltins)
         lines.push_back({std::string(b.name) + (b.valueName ? std::string(" ") + b.valueName : ""), b.help});
     for (const Opt& o : opts_)
-        lines.push_back({o.name + (o.value ? " " + (o.valueName.empty() ? std::string("VALUE") : o.valueName) : ""),
-                         o.help});
+        lines.push_back(
+            {o.name + (o.value ? " " + (o.valueName.empty() ? std::string("VALUE") : o.valueName) : ""), o.help});
     size_t width = 0;
     for (const Line& l : lines) width = std::max(width, l.left.size());
     std::string text = "Usage: " + program + " [options]\n\nOptions:\n";

@@ -26,11 +26,11 @@ struct RunOptions {
     std::string trace;
     std::string screenshot;
     std::string record;
-    int recordEvery = 6;  // every Nth frame
+    int recordEvery = 6;                    // every Nth frame
     int windowWidth = 0, windowHeight = 0;  // pixels; 0: the default portrait 3:5 size
-    std::string data;    // "": KeyValueStore::defaultFolder()
-    std::string assets;  // searched before the default asset folders
-    std::string renderer;  // "gl", "null" or "" (headless: gl where EGL works)
+    std::string data;                       // "": KeyValueStore::defaultFolder()
+    std::string assets;                     // searched before the default asset folders
+    std::string renderer;                   // "gl", "null" or "" (headless: gl where EGL works)
     bool help = false;
 };
 

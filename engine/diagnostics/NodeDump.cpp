@@ -22,8 +22,8 @@ void dump(const Node& n, int depth, std::string& out) {
     out += ",\"position\":" + pair(n.getPositionX(), n.getPositionY());
     out += ",\"anchor\":" + pair(n.getAnchorPoint().x, n.getAnchorPoint().y);
     out += ",\"size\":" + pair(cs.width, cs.height);
-    out += ",\"box\":[" + jsonNumber(box.origin.x) + "," + jsonNumber(box.origin.y) + "," +
-           jsonNumber(box.size.width) + "," + jsonNumber(box.size.height) + "]";
+    out += ",\"box\":[" + jsonNumber(box.origin.x) + "," + jsonNumber(box.origin.y) + "," + jsonNumber(box.size.width) +
+           "," + jsonNumber(box.size.height) + "]";
     out += ",\"scale\":" + pair(n.getScaleX(), n.getScaleY());
     out += ",\"rotation\":" + jsonNumber(n.getRotationX()) + ",\"rotationY\":" + jsonNumber(n.getRotationY());
     out += ",\"opacity\":" + std::to_string(n.getOpacity());

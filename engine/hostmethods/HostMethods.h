@@ -22,8 +22,8 @@ struct HostMethodRef {
 class HostMethodRegistry {
 public:
     virtual ~HostMethodRegistry() = default;
-    virtual bool lookupStatic(const std::string& classPath, const std::string& name,
-                              const std::string& signature, HostMethodRef& out) = 0;
+    virtual bool lookupStatic(const std::string& classPath, const std::string& name, const std::string& signature,
+                              HostMethodRef& out) = 0;
     // "(Ljava/lang/String;)V" takes the string argument; "()V" ignores it.
     virtual void callStaticVoid(const HostMethodRef& m, const std::string* stringArg) = 0;
     // "()F".
@@ -51,7 +51,10 @@ public:
     int outstandingRefs() const { return outstanding_; }
 
 private:
-    struct Entry { VoidFn v; FloatFn f; };
+    struct Entry {
+        VoidFn v;
+        FloatFn f;
+    };
     std::map<std::string, Entry> entries_;  // key: class path + "." + name + signature
     int outstanding_ = 0;
 };

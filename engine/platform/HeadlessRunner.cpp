@@ -6,8 +6,7 @@
 
 namespace eng {
 
-HeadlessRunner::HeadlessRunner(Application* app, int width, int height, const std::string& renderer,
-                               std::string& note)
+HeadlessRunner::HeadlessRunner(Application* app, int width, int height, const std::string& renderer, std::string& note)
     : FrameRunner(app) {
     SceneManager::instance().setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
     if (renderer != "null") {

@@ -59,8 +59,10 @@ void traceLogLine(void*, const char* text, const char* tag, LogPriority priority
     if (!Trace::instance().isActive()) return;
     TraceEvent e("log");
     e.str("text", text ? text : "");
-    if (platform) e.str("tag", tag ? tag : "").str("priority", priorityName(priority));
-    else if (priority == LogPriority::Misuse) e.str("priority", priorityName(priority));
+    if (platform)
+        e.str("tag", tag ? tag : "").str("priority", priorityName(priority));
+    else if (priority == LogPriority::Misuse)
+        e.str("priority", priorityName(priority));
     trace(e);
 }
 

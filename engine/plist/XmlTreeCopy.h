@@ -34,8 +34,6 @@ bool copyXmlChildren(const Node& from, std::vector<XmlNode>& to, int depth = 1) 
     return true;
 }
 
-inline XmlError tooDeepError() {
-    return {"elements nested more than " + std::to_string(kMaxXmlDepth) + " deep", 0};
-}
+inline XmlError tooDeepError() { return {"elements nested more than " + std::to_string(kMaxXmlDepth) + " deep", 0}; }
 
 }  // namespace eng

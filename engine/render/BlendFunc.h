@@ -3,8 +3,18 @@
 
 namespace eng {
 
-enum class BlendFactor { Zero, One, SrcAlpha, OneMinusSrcAlpha, DstAlpha, OneMinusDstAlpha, SrcColor,
-                         OneMinusSrcColor, DstColor, OneMinusDstColor };
+enum class BlendFactor {
+    Zero,
+    One,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    DstAlpha,
+    OneMinusDstAlpha,
+    SrcColor,
+    OneMinusSrcColor,
+    DstColor,
+    OneMinusDstColor
+};
 
 struct BlendFunc {
     BlendFactor src = BlendFactor::One;

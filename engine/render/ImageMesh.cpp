@@ -33,8 +33,8 @@ public:
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const uint8_t a = rgba[(static_cast<size_t>(y) * w + x) * 4 + 3];
-                at(nonzero_, x + 1, y + 1) = (a > 0 ? 1 : 0) + at(nonzero_, x, y + 1) + at(nonzero_, x + 1, y) -
-                                             at(nonzero_, x, y);
+                at(nonzero_, x + 1, y + 1) =
+                    (a > 0 ? 1 : 0) + at(nonzero_, x, y + 1) + at(nonzero_, x + 1, y) - at(nonzero_, x, y);
                 at(opaque_, x + 1, y + 1) =
                     (a == 255 ? 1 : 0) + at(opaque_, x, y + 1) + at(opaque_, x + 1, y) - at(opaque_, x, y);
             }
@@ -113,7 +113,7 @@ void fitLine(int y0, int y1, const std::vector<std::pair<int, float>>& limits, b
             for (const auto& [row, limit] : limits) {
                 for (const float y : {static_cast<float>(row), static_cast<float>(row + 1)}) {
                     float t = (y - static_cast<float>(y0)) / span;  // 0 at y0
-                    if (other == 1) t = 1 - t;                       // share from the free end
+                    if (other == 1) t = 1 - t;                      // share from the free end
                     if (t >= 1) continue;
                     const float need = (limit - edge * t) / (1 - t);
                     if (!any) {
@@ -390,8 +390,8 @@ bool parseImageMesh(const std::string& text, ImageMesh& out, std::string& reason
     std::string magic;
     int version = 0;
     ImageMesh m;
-    if (!(in >> magic >> version >> m.width >> m.height >> m.alphaHash) || magic != "image-mesh" || version != 1 || m.width <= 0 ||
-        m.height <= 0) {
+    if (!(in >> magic >> version >> m.width >> m.height >> m.alphaHash) || magic != "image-mesh" || version != 1 ||
+        m.width <= 0 || m.height <= 0) {
         reason = "not an image-mesh 1 file";
         return false;
     }
@@ -401,8 +401,8 @@ bool parseImageMesh(const std::string& text, ImageMesh& out, std::string& reason
         ++lineNo;
         if (tag == "v") {
             float x = 0, y = 0;
-            if (!(in >> x >> y) || !(x >= 0 && x <= static_cast<float>(m.width) && y >= 0 &&
-                                     y <= static_cast<float>(m.height))) {
+            if (!(in >> x >> y) ||
+                !(x >= 0 && x <= static_cast<float>(m.width) && y >= 0 && y <= static_cast<float>(m.height))) {
                 reason = "entry " + std::to_string(lineNo) + ": vertex missing or outside the image";
                 return false;
             }

@@ -18,8 +18,8 @@ Renderer::~Renderer() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-Quad makeQuad(const AffineTransform& toTarget, const Rect& local, Color3B color, uint8_t opacity, float u0,
-              float v0, float u1, float v1) {
+Quad makeQuad(const AffineTransform& toTarget, const Rect& local, Color3B color, uint8_t opacity, float u0, float v0,
+              float u1, float v1) {
     Quad q;
     q.corners[0] = toTarget.apply(Vec2(local.minX(), local.minY()));
     q.corners[1] = toTarget.apply(Vec2(local.maxX(), local.minY()));

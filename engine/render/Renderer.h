@@ -18,15 +18,15 @@ class Texture;
 struct RenderTarget;
 
 struct Quad {
-    Vec2 corners[4];  // bottom-left, bottom-right, top-right, top-left, in target coordinates
+    Vec2 corners[4];                       // bottom-left, bottom-right, top-right, top-left, in target coordinates
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // texture rectangle (v0 top row)
-    Color4B color;  // tint and opacity; multiplied in premultiplied form
+    Color4B color;                         // tint and opacity; multiplied in premultiplied form
 };
 
 // The quad of the rectangle `local` (node coordinates) through `toTarget`, with the texture
 // rectangle (u0, v0) top left to (u1, v1) bottom right, tinted by `color` at `opacity`.
-Quad makeQuad(const AffineTransform& toTarget, const Rect& local, Color3B color, uint8_t opacity,
-              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+Quad makeQuad(const AffineTransform& toTarget, const Rect& local, Color3B color, uint8_t opacity, float u0 = 0,
+              float v0 = 0, float u1 = 1, float v1 = 1);
 
 // Pixels of a frame, counted when the renderer is asked to (setPixelCounting): those shaded, those of
 // them blended (a read of the target each), and those that drawing every visible quad whole and

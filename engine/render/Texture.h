@@ -44,8 +44,7 @@ public:
 
     // Takes premultiplied RGBA rows, top row first (w * h * 4 bytes; anything else gives a
     // placeholder of that size).
-    static Texture* createFromPixels(int w, int h, PixelBuffer rgbaPremultiplied,
-                                     std::string fileName = {});
+    static Texture* createFromPixels(int w, int h, PixelBuffer rgbaPremultiplied, std::string fileName = {});
     // A texture without pixels whose backend handle is set by its owner (a canvas's target).
     static Texture* createForTarget(int w, int h);
     // The magenta and white checker that stands for a missing image.

@@ -20,7 +20,8 @@ namespace {
 std::string meshNameOf(const std::string& file) {
     const size_t dot = file.rfind('.');
     const size_t slash = file.rfind('/');
-    return (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? file.substr(0, dot) : file) + ".mesh";
+    return (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? file.substr(0, dot) : file) +
+           ".mesh";
 }
 
 // The picture's size as the build recorded it in the mesh beside it (its first line), for a
@@ -48,8 +49,8 @@ void loadMesh(Texture& texture, const std::string& file) {
     ImageMesh mesh;
     std::string reason;
     if (!parseImageMesh(text, mesh, reason)) {
-        logOnce(("mesh:" + file).c_str(), "Mesh \"%s\" cannot be read (%s): drawing the whole image",
-                meshPath.c_str(), reason.c_str());
+        logOnce(("mesh:" + file).c_str(), "Mesh \"%s\" cannot be read (%s): drawing the whole image", meshPath.c_str(),
+                reason.c_str());
         return;
     }
     if (!texture.setMesh(std::move(mesh))) {
@@ -99,10 +100,11 @@ Texture* TextureCache::get(const std::string& file) {
     ImagePrefetcher::Result ready;
     if (prefetcher_->take(file, ready)) {
         if (ready.decoded) {
-            texture = Texture::createFromPixels(ready.image.width, ready.image.height, std::move(ready.image.rgba), file);
+            texture =
+                Texture::createFromPixels(ready.image.width, ready.image.height, std::move(ready.image.rgba), file);
         } else {
-            logOnce(("image:" + file).c_str(), "Image \"%s\" cannot be decoded (%s): using a placeholder",
-                    file.c_str(), ready.reason.c_str());
+            logOnce(("image:" + file).c_str(), "Image \"%s\" cannot be decoded (%s): using a placeholder", file.c_str(),
+                    ready.reason.c_str());
         }
     } else if (file.empty()) {
         logOnce("image:", "Image with an empty file name: using a placeholder");
@@ -115,8 +117,8 @@ Texture* TextureCache::get(const std::string& file) {
         if (decodePng(bytes, img, reason)) {
             texture = Texture::createFromPixels(img.width, img.height, std::move(img.rgba), file);
         } else {
-            logOnce(("image:" + file).c_str(), "Image \"%s\" cannot be decoded (%s): using a placeholder",
-                    file.c_str(), reason.c_str());
+            logOnce(("image:" + file).c_str(), "Image \"%s\" cannot be decoded (%s): using a placeholder", file.c_str(),
+                    reason.c_str());
         }
     }
     if (texture == nullptr) {

@@ -63,8 +63,10 @@ void MirroredSurround::draw(Renderer& renderer, const AffineTransform& transform
         // Above: the top strip, mirrored first; below: the bottom strip likewise.
         for (int k = 0; k < strips; ++k) {
             const bool mirrorY = (k % 2) == 0;
-            piece(Rect(x, size.height + stripHeight * static_cast<float>(k), size.width, stripHeight), 0, strip_, mirrorX, mirrorY);
-            piece(Rect(x, -stripHeight * static_cast<float>(k + 1), size.width, stripHeight), 1 - strip_, 1, mirrorX, mirrorY);
+            piece(Rect(x, size.height + stripHeight * static_cast<float>(k), size.width, stripHeight), 0, strip_,
+                  mirrorX, mirrorY);
+            piece(Rect(x, -stripHeight * static_cast<float>(k + 1), size.width, stripHeight), 1 - strip_, 1, mirrorX,
+                  mirrorY);
         }
     }
 }

@@ -170,7 +170,10 @@ protected:
     void markTransformDirty() { transformDirty_ = true; }
     // Layers and scenes: the position names the lower-left corner while scale and rotation still
     // turn about the anchor.
-    void setPositionNamesCorner(bool on) { positionNamesCorner_ = on; markTransformDirty(); }
+    void setPositionNamesCorner(bool on) {
+        positionNamesCorner_ = on;
+        markTransformDirty();
+    }
 
 private:
     void sortChildren();

@@ -1,6 +1,5 @@
 #include "engine/scene/ParticleSystem.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -110,8 +109,8 @@ ParticleConfig parseParticlePlist(const std::string& xml, const std::string& fil
     auto inRange = [&](const char* key, double v, double lo, double hi) {
         if (v >= lo && v <= hi) return true;
         logOnce(("particles:" + file + ":" + key).c_str(),
-                "Particle file \"%s\": key \"%s\" is %g, outside %g to %g: using its default", file.c_str(), key,
-                v, lo, hi);
+                "Particle file \"%s\": key \"%s\" is %g, outside %g to %g: using its default", file.c_str(), key, v, lo,
+                hi);
         return false;
     };
     auto number = [&](const char* key, float& field) {

@@ -22,7 +22,7 @@ struct ParticleConfig {
     enum class Mode { Gravity = 0, Radius = 1 };
     Mode mode = Mode::Gravity;
     int maxParticles = 0;
-    float duration = -1.0f;  // seconds; -1 emits without end
+    float duration = -1.0f;     // seconds; -1 emits without end
     float emissionRate = 0.0f;  // particles per second; default maxParticles / lifespan
     float lifespan = 0.0f, lifespanVariance = 0.0f;
     float angle = 0.0f, angleVariance = 0.0f;  // degrees, counter-clockwise from +x as the editors use
@@ -41,7 +41,7 @@ struct ParticleConfig {
     float maxRadius = 0.0f, maxRadiusVariance = 0.0f, minRadius = 0.0f, minRadiusVariance = 0.0f;
     float rotatePerSecond = 0.0f, rotatePerSecondVariance = 0.0f;
     BlendFunc blend = BlendFunc::premultiplied();  // as the file gives it
-    std::string textureFileName;  // none: particles are plain coloured squares
+    std::string textureFileName;                   // none: particles are plain coloured squares
     bool valid = false;
     std::string error;  // why parsing failed
 };

@@ -76,10 +76,11 @@ void RenderCanvas::draw(Renderer& renderer, const AffineTransform& transform) co
     if (target_.owner != renderer.id() || target_.texture == 0 || !texture_) return;
     texture_->setBackendHandle(target_.texture, target_.owner);
     // The target's rows run bottom to top, so the texture is sampled upside down.
-    renderer.drawQuad(texture_.get(),
-                      makeQuad(transform, Rect(0, 0, static_cast<float>(target_.width), static_cast<float>(target_.height)),
-                               getColor(), getOpacity(), 0, 1, 1, 0),
-                      BlendFunc::premultiplied());
+    renderer.drawQuad(
+        texture_.get(),
+        makeQuad(transform, Rect(0, 0, static_cast<float>(target_.width), static_cast<float>(target_.height)),
+                 getColor(), getOpacity(), 0, 1, 1, 0),
+        BlendFunc::premultiplied());
 }
 
 }  // namespace eng

@@ -20,8 +20,7 @@ public:
     // repeat: extra runs after the first (0 = once, kRepeatForever = without end). interval 0 =
     // every frame. The first run comes after `delay`. Timers of a node that is not running are
     // paused and their clock starts when it starts running.
-    void schedule(Node* target, const std::string& key, Callback cb, float interval, unsigned repeat,
-                  float delay);
+    void schedule(Node* target, const std::string& key, Callback cb, float interval, unsigned repeat, float delay);
     void unschedule(Node* target, const std::string& key);
     void unscheduleAll(Node* target);
     bool isScheduled(const Node* target, const std::string& key) const;

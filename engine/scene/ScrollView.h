@@ -19,7 +19,7 @@ public:
     // The container that scrolls; add content to it.
     Node* getContainer() const { return container_; }
     void setContentSize(Size s) override;  // the view size (the node's own box)
-    void setInnerSize(Size s);  // the scrolled content's size
+    void setInnerSize(Size s);             // the scrolled content's size
     Size getInnerSize() const;
     // Offset of the container: 0 at the left end, negative when scrolled to the right.
     void setContentOffset(Vec2 offset);

@@ -44,9 +44,9 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform) const {
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     if (flippedX_) std::swap(u0, u1);
     if (flippedY_) std::swap(v0, v1);
-    renderer.drawQuad(texture_.get(),
-                      makeQuad(transform, Rect(0, 0, size.width, size.height), getColor(), getOpacity(), u0, v0, u1, v1),
-                      blend_);
+    renderer.drawQuad(
+        texture_.get(),
+        makeQuad(transform, Rect(0, 0, size.width, size.height), getColor(), getOpacity(), u0, v0, u1, v1), blend_);
 }
 
 }  // namespace eng

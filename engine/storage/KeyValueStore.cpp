@@ -114,12 +114,8 @@ void appendXml(std::string& out, const XmlNode& n) {
             for (const XmlNode& c : n.children) appendXml(out, c);
             out += "</" + n.name + '>';
             return;
-        case XmlNode::Kind::Text:
-            out += escape(n.text, true);
-            return;
-        case XmlNode::Kind::CData:
-            out += "<![CDATA[" + n.text + "]]>";
-            return;
+        case XmlNode::Kind::Text: out += escape(n.text, true); return;
+        case XmlNode::Kind::CData: out += "<![CDATA[" + n.text + "]]>"; return;
     }
 }
 
@@ -224,8 +220,7 @@ std::map<std::string, Value> wholeEntriesBefore(const std::string& bytes) {
         out.clear();
     }
     std::vector<size_t> cuts;
-    for (size_t at = bytes.find("<key"); at != std::string::npos; at = bytes.find("<key", at + 1))
-        cuts.push_back(at);
+    for (size_t at = bytes.find("<key"); at != std::string::npos; at = bytes.find("<key", at + 1)) cuts.push_back(at);
     auto reads = [&](size_t i, std::map<std::string, Value>& values) {
         values.clear();
         return parse(bytes.substr(0, cuts[i]) + "</dict></plist>", values, reason);
@@ -317,8 +312,7 @@ Read readFile(const std::string& path, std::string& out, std::string& reason) {
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
         if (out.size() > KeyValueStore::kMaxFileBytes) {
-            reason =
-                "it grew past " + std::to_string(KeyValueStore::kMaxFileBytes) + " bytes while being read";
+            reason = "it grew past " + std::to_string(KeyValueStore::kMaxFileBytes) + " bytes while being read";
             ::close(fd);
             return Read::Failed;
         }
@@ -338,8 +332,7 @@ bool pathExists(const std::string& path) {
 // them; busy() tells that another copy kept it past the wait.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    explicit FolderLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ >= 0 && storeFiles().lock(fd_) != 0) busy_ = errno == EWOULDBLOCK;
     }
     ~FolderLock() {
@@ -366,12 +359,9 @@ KeyValueStore::KeyValueStore(std::string folder)
 KeyValueStore::Disk KeyValueStore::readDisk(std::map<std::string, Value>& out, std::string& reason) {
     std::string bytes;
     switch (readFile(path_, bytes, reason)) {
-        case Read::Absent:
-            return Disk::Absent;
-        case Read::Failed:
-            return Disk::Unreadable;
-        case Read::Ok:
-            break;
+        case Read::Absent: return Disk::Absent;
+        case Read::Failed: return Disk::Unreadable;
+        case Read::Ok: break;
     }
     std::string damage;
     if (bytes.empty()) damage = "the file is empty";
@@ -385,11 +375,11 @@ KeyValueStore::Disk KeyValueStore::readDisk(std::map<std::string, Value>& out, s
         return Disk::Unreadable;
     }
     out = wholeEntriesBefore(bytes);
-    const std::string kept =
-        out.empty() ? std::string("starting empty")
-                    : "kept the " + std::to_string(out.size()) + " whole entries before the damage";
-    platformLog(LogPriority::Warn, kTag, "%s is damaged (%s); moved it to %s and %s", path_.c_str(),
-                damage.c_str(), aside.c_str(), kept.c_str());
+    const std::string kept = out.empty()
+                                 ? std::string("starting empty")
+                                 : "kept the " + std::to_string(out.size()) + " whole entries before the damage";
+    platformLog(LogPriority::Warn, kTag, "%s is damaged (%s); moved it to %s and %s", path_.c_str(), damage.c_str(),
+                aside.c_str(), kept.c_str());
     return Disk::Read;
 }
 

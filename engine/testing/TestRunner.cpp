@@ -9,15 +9,15 @@
 #include "engine/base/AppIdentity.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/HeadlessRunner.h"
-#include "engine/platform/Startup.h"
-#include "engine/hostmethods/HostMethods.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "engine/diagnostics/NodeDump.h"
 #include "engine/diagnostics/Script.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/diagnostics/TracingAudioEngine.h"
+#include "engine/hostmethods/HostMethods.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/HeadlessRunner.h"
+#include "engine/platform/Startup.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -68,7 +68,8 @@ TestRunner::TestRunner(const Options& o) : impl_(std::make_unique<Impl>()) {
     }
 
     std::string note;
-    impl_->runner = std::make_unique<HeadlessRunner>(nullptr, o.windowWidth, o.windowHeight, o.gl ? "gl" : "null", note);
+    impl_->runner =
+        std::make_unique<HeadlessRunner>(nullptr, o.windowWidth, o.windowHeight, o.gl ? "gl" : "null", note);
     if (!o.drawEveryFrame) impl_->runner->setDrawEveryFrame(false);
     if (!note.empty()) std::fprintf(stderr, "TestRunner: %s\n", note.c_str());
 
@@ -208,7 +209,8 @@ std::vector<std::string> TestRunner::traceLines(const std::string& ev) const {
     const std::string field = "\"ev\":" + jsonQuote(ev);
     for (const std::string& line : Trace::instance().lines()) {
         const size_t at = line.find(field);
-        const bool match = at != std::string::npos && (line[at + field.size()] == ',' || line[at + field.size()] == '}');
+        const bool match =
+            at != std::string::npos && (line[at + field.size()] == ',' || line[at + field.size()] == '}');
         if (ev.empty() || match) out.push_back(line);
     }
     return out;

@@ -23,7 +23,7 @@ class Scene;
 class TestRunner {
 public:
     struct Options {
-        bool gl = false;  // headless GL instead of the null renderer (null renderer when EGL fails)
+        bool gl = false;             // headless GL instead of the null renderer (null renderer when EGL fails)
         bool drawEveryFrame = true;  // with GL: false draws only the frames a screenshot needs
         int windowWidth = 480, windowHeight = 800;
         uint64_t seed = 1;
@@ -64,7 +64,9 @@ public:
     // The running scene's first child (the screen), or null.
     Node* screen() const;
     template <class T>
-    T* screenAs() const { return dynamic_cast<T*>(screen()); }
+    T* screenAs() const {
+        return dynamic_cast<T*>(screen());
+    }
     const std::string& dataFolder() const { return data_; }
 
     // Frames run since the launch; the virtual time is frames() / 60 s.

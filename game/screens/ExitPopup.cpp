@@ -60,8 +60,8 @@ bool ExitPopup::onTouchBegan(eng::Touch* touch, eng::Event*) {
     }
     if (yesButton->getBoundingBox().containsPoint(onBoard)) {
         TapButton();
-        runAction(eng::Sequence::create(eng::DelayTime::create(kAnswerDelay),
-                                        eng::CallFunc::create([] { endGame(); })));
+        runAction(
+            eng::Sequence::create(eng::DelayTime::create(kAnswerDelay), eng::CallFunc::create([] { endGame(); })));
     }
     return true;
 }

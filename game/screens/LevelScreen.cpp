@@ -43,36 +43,36 @@ bool LevelScreen::init() {
 
     background = createSprite(this, "LS_BG.png", centre(), 0, 1.0f, 1.0f);
     const bool wide = win.width > win.height;
-    friendOnGrass = createSprite(this, "LS_Friend.png",
-                                 eng::Vec2(win.width / 2, wide ? kWideFriendY : kFriendY - layoutOffsetY / 2), 0,
-                                 1.0f, 1.0f);
+    friendOnGrass =
+        createSprite(this, "LS_Friend.png",
+                     eng::Vec2(win.width / 2, wide ? kWideFriendY : kFriendY - layoutOffsetY / 2), 0, 1.0f, 1.0f);
     friendOnGrass->setAnchorPoint(eng::Vec2(0.5f, 0.05f));
     if (wide) friendOnGrass->setScale(kWideFriendScale);
-    friendOnGrass->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::RotateTo::create(kFriendSwaySeconds, kFriendSway),
-                              eng::RotateTo::create(kFriendSwaySeconds, -kFriendSway))));
+    friendOnGrass->runAction(
+        eng::RepeatForever::create(eng::Sequence::create(eng::RotateTo::create(kFriendSwaySeconds, kFriendSway),
+                                                         eng::RotateTo::create(kFriendSwaySeconds, -kFriendSway))));
     // A level outside 1 to 4 (only a developer's --level can bring one) shows the nearest board.
     currentPage = whichLevel < 1 ? 1 : (whichLevel > kLevels ? kLevels : whichLevel);
 
     for (int k = 1; k <= kLevels; ++k) {
         char image[32];
         std::snprintf(image, sizeof image, "LS_Level_%d.png", k);
-        eng::Sprite* board = createSprite(this, image, eng::Vec2(win.width / 2, win.height + layoutOffsetY), 0,
-                                          1.0f, 1.0f);
+        eng::Sprite* board =
+            createSprite(this, image, eng::Vec2(win.width / 2, win.height + layoutOffsetY), 0, 1.0f, 1.0f);
         levelBoards.emplace_back(board);
         board->setAnchorPoint(eng::Vec2(0.5f, 0.9f));
-        board->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            eng::RotateTo::create(2.0, -1.0f, 0.0f), eng::RotateTo::create(2.0, 0.0f, 0.0f))));
+        board->runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::RotateTo::create(2.0, -1.0f, 0.0f), eng::RotateTo::create(2.0, 0.0f, 0.0f))));
         board->setScale(boardScale);
         if (k != currentPage) board->setPositionX(boardX(k, currentPage));
 
         eng::Size size = board->getContentSize();
-        eng::Sprite* badge = createSprite(board, "btnVideos.png",
-                                          eng::Vec2(size.width / 2, size.height / 2 - 150), 0, 1.0f, 1.0f);
+        eng::Sprite* badge =
+            createSprite(board, "btnVideos.png", eng::Vec2(size.width / 2, size.height / 2 - 150), 0, 1.0f, 1.0f);
         videoBadges.emplace_back(badge);
         badge->setOpacity(kHidden);
-        eng::Sprite* cover = createSprite(board, "LS_Level_Lock.png", eng::Vec2(size.width / 2, size.height / 2), -1,
-                                          1.0f, 1.0f);
+        eng::Sprite* cover =
+            createSprite(board, "LS_Level_Lock.png", eng::Vec2(size.width / 2, size.height / 2), -1, 1.0f, 1.0f);
         cover->setVisible(false);
         lockCovers.emplace_back(cover);
     }
@@ -90,8 +90,7 @@ bool LevelScreen::init() {
     float arrowY = 200 - layoutOffsetY / 2;
     prevButton = createSprite(this, "LS_Prev.png", eng::Vec2(60, arrowY), 0, 1.0f, 1.0f);
     nextButton = createSprite(this, "LS_Next.png", eng::Vec2(win.width - 60, arrowY), 0, 1.0f, 1.0f);
-    homeButton = createSprite(this, "setting_home.png", eng::Vec2(60, win.height - 60 + layoutOffsetY), 0,
-                              1.0f, 1.0f);
+    homeButton = createSprite(this, "setting_home.png", eng::Vec2(60, win.height - 60 + layoutOffsetY), 0, 1.0f, 1.0f);
     if (currentPage < 2) prevButton->setOpacity(kDimmed);
     if (currentPage > 3) nextButton->setOpacity(kDimmed);
 

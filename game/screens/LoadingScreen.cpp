@@ -33,11 +33,10 @@ eng::Scene* LoadingScreen::createScene(SceneCode code) {
 LoadingScreen* LoadingScreen::create() { return createScreen<LoadingScreen>(); }
 
 eng::FiniteTimeAction* LoadingScreen::titleDance() {
-    return eng::Repeat::create(
-        eng::Sequence::create(eng::RotateTo::create(0.5, 0.0f), eng::ScaleTo::create(1.0, 0.9f),
-                              eng::ScaleTo::create(1.0, 1.0f), eng::RotateTo::create(0.5, -3.0f),
-                              eng::RotateTo::create(1.0, 3.0f)),
-        kWithoutEnd);
+    return eng::Repeat::create(eng::Sequence::create(eng::RotateTo::create(0.5, 0.0f), eng::ScaleTo::create(1.0, 0.9f),
+                                                     eng::ScaleTo::create(1.0, 1.0f), eng::RotateTo::create(0.5, -3.0f),
+                                                     eng::RotateTo::create(1.0, 3.0f)),
+                               kWithoutEnd);
 }
 
 bool LoadingScreen::init() {
@@ -63,10 +62,11 @@ void LoadingScreen::initAction() {
     std::vector<std::string> frames(std::begin(kFrames), std::end(kFrames));
     eng::Animation* animation = eng::Animation::create(frames, delay);
     SceneCode code = sceneCode;
-    loadingFigure->runAction(eng::Sequence::create(
-        eng::Repeat::create(eng::Animate::create(animation), count), eng::CallFunc::create([code] {
-            if (eng::Scene* next = sceneFor(code)) eng::SceneManager::instance().replaceScene(next);
-        })));
+    loadingFigure->runAction(eng::Sequence::create(eng::Repeat::create(eng::Animate::create(animation), count),
+                                                   eng::CallFunc::create([code] {
+                                                       if (eng::Scene* next = sceneFor(code))
+                                                           eng::SceneManager::instance().replaceScene(next);
+                                                   })));
 }
 
 void LoadingScreen::generateItem() {
@@ -83,9 +83,9 @@ void LoadingScreen::generateItem() {
     uint32_t z = (r3 & 1u) + 1u;
     eng::Sprite* item = createSprite(this, image, eng::Vec2(x, y), z, 1.0f, 1.0f);
     double seconds = static_cast<double>(r4) * 3.0 / 4294967296.0 + 3.0;
-    item->runAction(eng::Sequence::create(
-        eng::JumpBy::create(seconds, eng::Vec2(0, -(win.height + 200) - layoutOffsetY), 0.0f, 1),
-        eng::RemoveSelf::create()));
+    item->runAction(
+        eng::Sequence::create(eng::JumpBy::create(seconds, eng::Vec2(0, -(win.height + 200) - layoutOffsetY), 0.0f, 1),
+                              eng::RemoveSelf::create()));
 }
 
 eng::Scene* LoadingScreen::sceneFor(SceneCode code) {

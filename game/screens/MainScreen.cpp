@@ -31,9 +31,9 @@ std::string& moreAppsSetting() {
 }
 
 eng::FiniteTimeAction* breathe(double growSeconds, double settleSeconds) {
-    return eng::Repeat::create(eng::Sequence::create(eng::ScaleTo::create(growSeconds, 0.9f),
-                                                     eng::ScaleTo::create(settleSeconds, 1.0f)),
-                               kWithoutEnd);
+    return eng::Repeat::create(
+        eng::Sequence::create(eng::ScaleTo::create(growSeconds, 0.9f), eng::ScaleTo::create(settleSeconds, 1.0f)),
+        kWithoutEnd);
 }
 
 void pulseOnly(eng::Node* control) {
@@ -63,10 +63,10 @@ bool MainScreen::init() {
     background = createSprite(this, "CommonBG.png", centre(), 0, 1.0f, 1.0f);
 
     moreAppsButton = createSprite(this, "MS_MoreApp.png", eng::Vec2(121, 455), 0, 1.0f, 1.0f);
-    moreAppsButton->runAction(eng::Repeat::create(
-        eng::Sequence::create(eng::RotateTo::create(1.0, -3.0f), eng::RotateTo::create(2.0, 3.0f),
-                              eng::RotateTo::create(1.0, 0.0f)),
-        kWithoutEnd));
+    moreAppsButton->runAction(
+        eng::Repeat::create(eng::Sequence::create(eng::RotateTo::create(1.0, -3.0f), eng::RotateTo::create(2.0, 3.0f),
+                                                  eng::RotateTo::create(1.0, 0.0f)),
+                            kWithoutEnd));
 
     soundButton = createSprite(this, "MS_Sound_1.png", eng::Vec2(642, 462), 0, 1.0f, 1.0f);
     if (Music == 0) soundButton->setTexture("MS_Sound_0.png");
@@ -130,8 +130,9 @@ void MainScreen::touchMoreApps() {
     std::string url = moreAppsUrl();
     // No address known: the control answers as ever, but nothing is opened, not even the gate.
     if (url.empty()) {
-        eng::logOnce("more-apps-url", "main menu: no more-apps address was given (--more-apps-url, the build's "
-                                      "PP_MORE_APPS_URL); the control opens nothing");
+        eng::logOnce("more-apps-url",
+                     "main menu: no more-apps address was given (--more-apps-url, the build's "
+                     "PP_MORE_APPS_URL); the control opens nothing");
         return;
     }
     BridgeClass::openURL(url.c_str());

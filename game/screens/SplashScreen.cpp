@@ -1,7 +1,7 @@
 #include "game/screens/SplashScreen.h"
 
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/MirroredSurround.h"
+#include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/Feedback.h"
 #include "game/shell/GameState.h"

@@ -16,8 +16,8 @@ constexpr float kSparkleSeconds = 2.0f;
 
 }  // namespace
 
-eng::Sprite* createSprite(eng::Node* parent, const std::string& file, eng::Vec2 position, uint32_t z,
-                          float scaleX, float scaleY) {
+eng::Sprite* createSprite(eng::Node* parent, const std::string& file, eng::Vec2 position, uint32_t z, float scaleX,
+                          float scaleY) {
     eng::Sprite* sprite = eng::Sprite::create(file);
     if (parent) parent->addChild(sprite, static_cast<int>(z));
     sprite->setPosition(position);

@@ -9,13 +9,13 @@
 namespace eng {
 class Node;
 class Sprite;
-}
+}  // namespace eng
 
 namespace game {
 
 // A sprite from `file` added to `parent` with z-order `z` (no tag) at `position`, scaled.
-eng::Sprite* createSprite(eng::Node* parent, const std::string& file, eng::Vec2 position, uint32_t z,
-                          float scaleX, float scaleY);
+eng::Sprite* createSprite(eng::Node* parent, const std::string& file, eng::Vec2 position, uint32_t z, float scaleX,
+                          float scaleY);
 // A file name from a pattern with one number ("Plate_%d.png", 3 -> "Plate_3.png").
 std::string numberedFile(const char* pattern, int k);
 // Plays an effect once (no loop, pitch 1, pan 0, gain 1); returns its handle.

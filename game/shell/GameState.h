@@ -9,11 +9,11 @@
 
 namespace game {
 
-extern int32_t Music;             // 1 sound on, 0 off
-extern int32_t whichLevel;        // 1 egg, 2 meat, 3 sandwich, 4 hot dog
-extern int32_t whichLiquid;       // drink flavour, 1-based
-extern float LiquidPercentage;    // glass fill handed from the drink station to the table
-extern bool isIphone5;            // tall-screen layout flag, set at launch
+extern int32_t Music;           // 1 sound on, 0 off
+extern int32_t whichLevel;      // 1 egg, 2 meat, 3 sandwich, 4 hot dog
+extern int32_t whichLiquid;     // drink flavour, 1-based
+extern float LiquidPercentage;  // glass fill handed from the drink station to the table
+extern bool isIphone5;          // tall-screen layout flag, set at launch
 
 // Stored keys.
 inline constexpr const char* kKeyFirstLaunch = "FirstLaunch";

@@ -25,12 +25,12 @@ bool& enabledSetting() {
 
 // ---- The hand's look ------------------------------------------------------------------------------
 constexpr double kFadeIn = 0.3, kFadeOut = 0.4;
-constexpr float kPressedScale = 0.88f;         // the hand pushes into the screen
-constexpr Vec2 kLift{0, 26};                   // fingertip above the item while not pressing
-constexpr float kRubSwing = 45;                // each way across the sauce
+constexpr float kPressedScale = 0.88f;  // the hand pushes into the screen
+constexpr Vec2 kLift{0, 26};            // fingertip above the item while not pressing
+constexpr float kRubSwing = 45;         // each way across the sauce
 constexpr double kRingSeconds = 0.6;
 constexpr float kRingFrom = 0.3f, kRingTo = 1.0f;
-constexpr float kMirrorFromX = 0.7f;           // targets right of this share of the width get a left hand
+constexpr float kMirrorFromX = 0.7f;  // targets right of this share of the width get a left hand
 // The hand's fingertip in its image (fractions from the lower left), so it is what touches the item.
 constexpr Vec2 kFingertip{0.27f, 0.95f};
 constexpr uint8_t kGhostOpacity = 130;
@@ -49,20 +49,32 @@ struct Mime {
 };
 
 const Mime& mimeOf(HintGesture g) {
-    static const Mime tap{{{0, 0, 0, 0}, {0.5, 0, 0, 0}, {0.7, 0, 0, 1}, {0.9, 0, 0, 0}, {1.4, 0, 0, 0},
-                           {1.6, 0, 0, 1}, {1.8, 0, 0, 0}, {3, 0, 0, 0}},
+    static const Mime tap{{{0, 0, 0, 0},
+                           {0.5, 0, 0, 0},
+                           {0.7, 0, 0, 1},
+                           {0.9, 0, 0, 0},
+                           {1.4, 0, 0, 0},
+                           {1.6, 0, 0, 1},
+                           {1.8, 0, 0, 0},
+                           {3, 0, 0, 0}},
                           {0.7, 1.6}};
-    static const Mime drag{{{0, 0, 0, 0}, {0.35, 0, 0, 0}, {0.55, 0, 0, 1}, {1.75, 1, 0, 1}, {2.0, 1, 0, 0},
-                            {3, 1, 0, 0}},
-                           {0.55}};
-    static const Mime pull{{{0, 0, 0, 0}, {0.35, 0, 0, 0}, {0.5, 0, 0, 1}, {1.7, 1, 0, 1}, {1.9, 1, 0, 0},
-                            {3, 1, 0, 0}},
-                           {0.5}};
-    static const Mime hold{{{0, 0, 0, 0}, {0.35, 0, 0, 0}, {0.55, 0, 0, 1}, {2.2, 0, 0, 1}, {2.4, 0, 0, 0},
-                            {3, 0, 0, 0}},
-                           {0.55, 1.05, 1.55, 2.05}};
-    static const Mime rub{{{0, 0, 0, 0}, {0.3, 0, 0, 0}, {0.45, 0, 0, 1}, {1.0, 1, 0, 1}, {1.25, 1, 1, 1},
-                           {1.5, 1, -1, 1}, {1.75, 1, 1, 1}, {2.0, 1, -1, 1}, {2.2, 1, 0, 1}, {2.4, 1, 0, 0},
+    static const Mime drag{
+        {{0, 0, 0, 0}, {0.35, 0, 0, 0}, {0.55, 0, 0, 1}, {1.75, 1, 0, 1}, {2.0, 1, 0, 0}, {3, 1, 0, 0}}, {0.55}};
+    static const Mime pull{
+        {{0, 0, 0, 0}, {0.35, 0, 0, 0}, {0.5, 0, 0, 1}, {1.7, 1, 0, 1}, {1.9, 1, 0, 0}, {3, 1, 0, 0}}, {0.5}};
+    static const Mime hold{
+        {{0, 0, 0, 0}, {0.35, 0, 0, 0}, {0.55, 0, 0, 1}, {2.2, 0, 0, 1}, {2.4, 0, 0, 0}, {3, 0, 0, 0}},
+        {0.55, 1.05, 1.55, 2.05}};
+    static const Mime rub{{{0, 0, 0, 0},
+                           {0.3, 0, 0, 0},
+                           {0.45, 0, 0, 1},
+                           {1.0, 1, 0, 1},
+                           {1.25, 1, 1, 1},
+                           {1.5, 1, -1, 1},
+                           {1.75, 1, 1, 1},
+                           {2.0, 1, -1, 1},
+                           {2.2, 1, 0, 1},
+                           {2.4, 1, 0, 0},
                            {3, 1, 0, 0}},
                           {0.45}};
     switch (g) {
@@ -132,8 +144,7 @@ public:
 
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform) const override {
         if (parts.empty()) return;
-        const eng::AffineTransform worldToTarget =
-            parentTransform * nodeToParentTransform() * worldToNodeTransform();
+        const eng::AffineTransform worldToTarget = parentTransform * nodeToParentTransform() * worldToNodeTransform();
         const eng::AffineTransform turned = worldToTarget * turnAbout(pivot, degrees);
         for (const auto& part : parts) {
             const eng::Node* parent = part->getParent();

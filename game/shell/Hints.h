@@ -61,12 +61,12 @@ protected:
 class Hints : public eng::Node {
 public:
     // ---- Timing (seconds of the game's clock) and files -----------------------------------------
-    static constexpr double kIdleSeconds = 5.0;     // first showing after this long without a touch
-    static constexpr double kRepeatSeconds = 8.0;   // from one showing's start to the next
-    static constexpr double kShowSeconds = 3.0;     // one showing: fade in, mime, fade out
+    static constexpr double kIdleSeconds = 5.0;    // first showing after this long without a touch
+    static constexpr double kRepeatSeconds = 8.0;  // from one showing's start to the next
+    static constexpr double kShowSeconds = 3.0;    // one showing: fade in, mime, fade out
     static constexpr double kWiggleSeconds = 0.45;
     static constexpr float kWiggleDegrees = 8.0f;
-    static constexpr double kSoundGap = 0.5;        // at most one wiggle sound this often
+    static constexpr double kSoundGap = 0.5;  // at most one wiggle sound this often
     static constexpr const char* kHandImage = "Hint_Hand.png";
     static constexpr const char* kRingImage = "Hint_Ring.png";
     static constexpr const char* kWiggleSound = "Wiggle.mp3";

@@ -28,8 +28,8 @@ enum : SceneCode {
 
 struct SceneRoute {
     SceneCode code;
-    const char* screen;         // the screen's class (describeClass)
-    eng::Scene* (*create)();    // its scene
+    const char* screen;       // the screen's class (describeClass)
+    eng::Scene* (*create)();  // its scene
 };
 
 // Every code that names a screen, in code order.

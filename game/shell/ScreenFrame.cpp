@@ -2,10 +2,10 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/input/EventDispatcher.h"
 #include "engine/diagnostics/Trace.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/scene/MirroredSurround.h"
+#include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/Feedback.h"
 #include "game/shell/GameState.h"
@@ -155,14 +155,12 @@ void ScreenFrame::backKeyTo(SceneCode code) {
     goTo(code);
 }
 
-void ScreenFrame::goTo(SceneCode code) {
-    eng::SceneManager::instance().replaceScene(LoadingScreen::createScene(code));
-}
+void ScreenFrame::goTo(SceneCode code) { eng::SceneManager::instance().replaceScene(LoadingScreen::createScene(code)); }
 
 void ScreenFrame::pulse(eng::Node* control, std::function<void()> then) {
     if (!control) return;
     std::vector<eng::FiniteTimeAction*> steps{eng::ScaleTo::create(kPulseHalfSeconds, kPulseScale),
-                                               eng::ScaleTo::create(kPulseHalfSeconds, 1.0f)};
+                                              eng::ScaleTo::create(kPulseHalfSeconds, 1.0f)};
     if (then) steps.push_back(eng::CallFunc::create(std::move(then)));
     control->runAction(eng::Sequence::create(std::move(steps)));
 }

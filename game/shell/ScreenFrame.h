@@ -21,9 +21,9 @@ namespace game {
 
 // Opacity values and tags the screens use as input state.
 inline constexpr uint8_t kEnabled = 255;
-inline constexpr uint8_t kBusy = 254;  // looks the same, blocks input
-inline constexpr int kTagHeld = 10;    // held by the finger, or a switch that is on
-inline constexpr int kTagReleased = 1; // let go, or off
+inline constexpr uint8_t kBusy = 254;   // looks the same, blocks input
+inline constexpr int kTagHeld = 10;     // held by the finger, or a switch that is on
+inline constexpr int kTagReleased = 1;  // let go, or off
 
 class ScreenFrame : public eng::Layer {
 public:

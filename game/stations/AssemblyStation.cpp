@@ -74,7 +74,8 @@ void AssemblyStation::buildLayout() {
     addChild(canvas, design_.canvasZ);
 
     menuButton = createSprite(this, "setting_menu.png", Vec2(kControlInset, topY), 0, 1, 1);
-    prevButton = createSprite(this, "setting_prev.png", Vec2(kControlInset, h - kPrevBelowTop + layoutOffsetY), 0, 1, 1);
+    prevButton =
+        createSprite(this, "setting_prev.png", Vec2(kControlInset, h - kPrevBelowTop + layoutOffsetY), 0, 1, 1);
     nextButton = createSprite(this, "setting_next.png", Vec2(w - kControlInset, topY), 0, 0, 0);
 }
 
@@ -124,8 +125,10 @@ bool AssemblyStation::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     for (eng::Sprite* bottle : {redBottle, yellowBottle}) {
         if (idleUnderFinger(bottle)) {
             pickUp(bottle);
-            if (bottle == redBottle) bottle->setTexture("SauceRedMove.png");
-            else bottle->setTexture("SauceYellowMove.png");
+            if (bottle == redBottle)
+                bottle->setTexture("SauceRedMove.png");
+            else
+                bottle->setTexture("SauceYellowMove.png");
             bottle->setRotation(kHeldBottleAngle);
             return true;
         }
@@ -143,7 +146,8 @@ HintStep AssemblyStation::nextHint(int) const {
     if (food->getOpacity() == kEnabled) return idle(food) ? HintStep{food, HintGesture::Drag, kDropPoint} : HintStep{};
     if (rubCount < kRubsToComplete) {
         if (yellowSauce->getOpacity() == kEnabled)
-            return idle(yellowBottle) ? HintStep{yellowBottle, HintGesture::Rub, yellowSauce->getPosition()} : HintStep{};
+            return idle(yellowBottle) ? HintStep{yellowBottle, HintGesture::Rub, yellowSauce->getPosition()}
+                                      : HintStep{};
         if (redSauce->getOpacity() == kEnabled)
             return idle(redBottle) ? HintStep{redBottle, HintGesture::Rub, redSauce->getPosition()} : HintStep{};
         return {};

@@ -18,13 +18,13 @@ namespace game {
 
 // What tells one assembly station from the other. Positions are in the station layer's coordinates.
 struct AssemblyDesign {
-    const char* foodImage;      // the food on its plate ("SW_Tikki_2.png", "HotDog_3.png")
-    eng::Vec2 snapPlace;        // where the placed food settles on the bread
-    eng::Vec2 redSaucePlace;    // the finished ketchup image
-    eng::Vec2 yellowSaucePlace; // the finished mustard image
-    int canvasZ;                // the canvas's z-order in the station layer
-    bool foodBackAtDrop;        // true: the placed food goes to z 1 at the drop; false: when it has settled
-    bool mirrorMustard;         // the mustard image is shown mirrored top to bottom once armed
+    const char* foodImage;       // the food on its plate ("SW_Tikki_2.png", "HotDog_3.png")
+    eng::Vec2 snapPlace;         // where the placed food settles on the bread
+    eng::Vec2 redSaucePlace;     // the finished ketchup image
+    eng::Vec2 yellowSaucePlace;  // the finished mustard image
+    int canvasZ;                 // the canvas's z-order in the station layer
+    bool foodBackAtDrop;         // true: the placed food goes to z 1 at the drop; false: when it has settled
+    bool mirrorMustard;          // the mustard image is shown mirrored top to bottom once armed
 };
 
 class AssemblyStation : public ScreenFrame, public HintSource {

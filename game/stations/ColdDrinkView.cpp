@@ -36,9 +36,9 @@ constexpr int kFillSoundTimerTag = 1650;  // the layer's delay that restarts the
 constexpr float kDropScale = 0.3f;
 constexpr double kFallPerHeight = 0.5 / 100;  // seconds of fall per unit of the drink's height
 constexpr double kSplash = 0.2;
-constexpr float kPerDrop = 0.5f;    // percent per landed drop
-constexpr float kShowNextAt = 99;   // percent
-constexpr double kNextGrow = 1.0;   // each half of the next control's endless pulse
+constexpr float kPerDrop = 0.5f;   // percent per landed drop
+constexpr float kShowNextAt = 99;  // percent
+constexpr double kNextGrow = 1.0;  // each half of the next control's endless pulse
 const char* const kDropKey = "generateLiquidParticle";
 
 // A uniform fraction in [0, 1] (signs) or [0, 1) (drops) from the game's random source.
@@ -95,9 +95,11 @@ void ColdDrinkView::buildLayout() {
     liquidBar->setPercentage(0);
     glassBack->addChild(liquidBar, 0);
 
-    menuButton = createSprite(this, "setting_menu.png", Vec2(kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
+    menuButton =
+        createSprite(this, "setting_menu.png", Vec2(kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
     prevButton = createSprite(this, "setting_prev.png", Vec2(kControlInset, h - kPrevFromTop + layoutOffsetY), 0, 1, 1);
-    nextButton = createSprite(this, "setting_next.png", Vec2(w - kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
+    nextButton =
+        createSprite(this, "setting_next.png", Vec2(w - kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
 }
 
 Vec2 ColdDrinkView::inMachine(Vec2 layerPoint) const {
@@ -110,7 +112,8 @@ bool ColdDrinkView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     convertTouch(touch);
     // A pour belongs to its finger, so none is open at a touch-down; closing it anyway keeps the
     // nozzles and the state in step.
-    if (pouringIndex >= 0 && pouringIndex < kFlavours) nozzles[static_cast<size_t>(pouringIndex)]->setTexture("Nozel_0.png");
+    if (pouringIndex >= 0 && pouringIndex < kFlavours)
+        nozzles[static_cast<size_t>(pouringIndex)]->setTexture("Nozel_0.png");
     pouringIndex = -1;
     if (menuButton->getOpacity() != kEnabled) return true;
 
@@ -168,7 +171,8 @@ void ColdDrinkView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
 
 void ColdDrinkView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
     convertTouch(touch);
-    if (pouringIndex >= 0 && pouringIndex < kFlavours) nozzles[static_cast<size_t>(pouringIndex)]->setTexture("Nozel_0.png");
+    if (pouringIndex >= 0 && pouringIndex < kFlavours)
+        nozzles[static_cast<size_t>(pouringIndex)]->setTexture("Nozel_0.png");
     pouringIndex = -1;
     enableLiquidParticle(false);
     logTouchUp();
@@ -210,9 +214,8 @@ void ColdDrinkView::generateLiquidParticle() {
     target.y += -height / 2 + liquidBar->getPercentage() * height / 100;
     const double fall = kFallPerHeight * height;
 
-    eng::Sprite* drop =
-        createSprite(machine, numberedFile("Paricle_Liquid_%d.png", pouringIndex + 1), kDropStarts[pouringIndex], kZDrop,
-                     kDropScale, kDropScale);
+    eng::Sprite* drop = createSprite(machine, numberedFile("Paricle_Liquid_%d.png", pouringIndex + 1),
+                                     kDropStarts[pouringIndex], kZDrop, kDropScale, kDropScale);
     const float turn1 = fractionOpen();
     const float sideways = fractionOpen();
     const float bounce = fractionOpen();

@@ -42,7 +42,7 @@ constexpr Vec2 kToastPos[2] = {{272, 408}, {231, 396}};
 constexpr float kToastScaleX = 0.8f, kToastScaleY = -0.8f;  // mirrored top to bottom
 constexpr float kToastRotation[2] = {0, -20};
 constexpr Vec2 kGlassPos{632, 596};
-constexpr float kPanelY = 808;  // the panel's resting y; it comes from H above it
+constexpr float kPanelY = 808;         // the panel's resting y; it comes from H above it
 constexpr Vec2 kDonePos{668, 159.5f};  // in the panel
 constexpr Vec2 kListPos{49, 14.5f};    // in the panel
 constexpr float kListMarginX = 100, kListMarginY = 30, kListWidthFactor = 2.3f;
@@ -55,11 +55,11 @@ constexpr double kTouchDelay = 2.0;
 constexpr double kPanelSlide = 1.0;
 constexpr double kDonePress = 0.2;
 constexpr double kPanelLeaveDelay = 0.4, kPanelLeave = 1.0;
-constexpr double kDrainFull = 5.0;    // seconds to drink a full glass
-constexpr double kReplayGrow = 1.0;   // each half of the replay control's endless pulse
+constexpr double kDrainFull = 5.0;   // seconds to drink a full glass
+constexpr double kReplayGrow = 1.0;  // each half of the replay control's endless pulse
 constexpr int kReplayPulseTag = 77;
-constexpr double kReplayLock = 1.0;   // touches refused after replay
-constexpr float kTapSlop = 10;        // a tap moves less than this between down and up
+constexpr double kReplayLock = 1.0;  // touches refused after replay
+constexpr float kTapSlop = 10;       // a tap moves less than this between down and up
 constexpr float kCrumbStartSize = 30, kCrumbEndSize = 10;
 
 bool isTap(Vec2 from, Vec2 to) { return from.distance(to) < kTapSlop; }
@@ -229,8 +229,7 @@ HintStep EatingView::nextHint(int showing) const {
         // The first design that shows in the list's window.
         const eng::Rect window = plateList->getBoundingBox();
         for (const auto& thumb : plateThumbs) {
-            const Vec2 middle = panel->convertToNodeSpace(
-                plateListLayer->convertToWorldSpace(thumb->getPosition()));
+            const Vec2 middle = panel->convertToNodeSpace(plateListLayer->convertToWorldSpace(thumb->getPosition()));
             if (window.containsPoint(middle)) return {thumb.get(), HintGesture::Tap, {}};
         }
     }
@@ -250,11 +249,11 @@ void EatingView::startDrinking() {
     liquidBar->stopAllActions();
     eng::audio().stopEffect(drinkSoundId);
     drinkSoundId = eng::audio().playEffect("drink fill sound.mp3", true, 1.0f, 0.0f, 1.0f);
-    liquidBar->runAction(eng::Sequence::create(eng::ProgressFromTo::create(p * kDrainFull / 100, p, 0),
-                                               eng::CallFunc::create([this] {
-                                                   showReplay();
-                                                   eng::audio().stopEffect(drinkSoundId);
-                                               })));
+    liquidBar->runAction(
+        eng::Sequence::create(eng::ProgressFromTo::create(p * kDrainFull / 100, p, 0), eng::CallFunc::create([this] {
+                                  showReplay();
+                                  eng::audio().stopEffect(drinkSoundId);
+                              })));
 }
 
 void EatingView::stopDrinking() {

@@ -16,7 +16,7 @@ class Layer;
 class ProgressBar;
 class RenderCanvas;
 class ScrollView;
-}
+}  // namespace eng
 
 namespace game {
 
@@ -55,7 +55,7 @@ public:
     void reSetEating();
 
     // ---- Fields -----------------------------------------------------------------------------------
-    eng::Vec2 tapStart;                    // (0, 0) when no tap is open
+    eng::Vec2 tapStart;                   // (0, 0) when no tap is open
     eng::Sprite* menuButton = nullptr;    // carries the busy mark
     eng::Sprite* replayButton = nullptr;  // scale 0 until the glass is empty
     eng::Sprite* servingPlate = nullptr;
@@ -67,7 +67,7 @@ public:
     eng::Sprite* panel = nullptr;
     eng::Sprite* doneButton = nullptr;
     eng::ScrollView* plateList = nullptr;
-    eng::Layer* plateListLayer = nullptr;  // the scrolled content holding the thumbnails
+    eng::Layer* plateListLayer = nullptr;               // the scrolled content holding the thumbnails
     std::vector<eng::RefPtr<eng::Sprite>> plateThumbs;  // design k at index k - 1
     int32_t chosenThumb = -1;
     int32_t appliedPlate = kPlainPlate;

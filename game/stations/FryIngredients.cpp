@@ -142,24 +142,24 @@ void FryRecipeView::dropFood() {
     food->runAction(endlessIdle());
     if (whichLevel == 1) {
         // The egg cracks over the pan, the yolk falls in, the empty shell goes back to the plate.
-        food->runAction(eng::Sequence::create(
-            eng::MoveTo::create(kEggMove, kEggCrackPos), eng::CallFunc::create([this] { food->setTexture("Egg_2.png"); }),
-            eng::DelayTime::create(kEggCrackPause), eng::MoveTo::create(kEggMove, home),
-            eng::CallFunc::create([this] {
-                food->setTexture("Egg_3.png");
-                enterFryingStep();
-            })));
+        food->runAction(eng::Sequence::create(eng::MoveTo::create(kEggMove, kEggCrackPos),
+                                              eng::CallFunc::create([this] { food->setTexture("Egg_2.png"); }),
+                                              eng::DelayTime::create(kEggCrackPause),
+                                              eng::MoveTo::create(kEggMove, home), eng::CallFunc::create([this] {
+                                                  food->setTexture("Egg_3.png");
+                                                  enterFryingStep();
+                                              })));
         eng::Sprite* yolk = createSprite(this, "Egg_Yough_5.png", kYolkPos, kZRest, 0, 0);
         yolk->runAction(eng::Sequence::create(
             eng::DelayTime::create(kYolkDelay), eng::ScaleTo::create(0, 1),
             eng::CallFunc::create([] { playSound("Egg drop sound.mp3"); }),
-            eng::Animate::create(eng::Animation::create({"Egg_Yough_1.png", "Egg_Yough_2.png", "Egg_Yough_3.png",
-                                                         "Egg_Yough_4.png", "Egg_Yough_5.png"},
-                                                        kYolkFrame)),
+            eng::Animate::create(eng::Animation::create(
+                {"Egg_Yough_1.png", "Egg_Yough_2.png", "Egg_Yough_3.png", "Egg_Yough_4.png", "Egg_Yough_5.png"},
+                kYolkFrame)),
             eng::RemoveSelf::create()));
         panContent->setTexture("Egg_Yough_6.png");
-        panContent->runAction(eng::Sequence::create(eng::DelayTime::create(kEggInPanDelay),
-                                                    eng::ScaleTo::create(kEggInPanGrow, 1)));
+        panContent->runAction(
+            eng::Sequence::create(eng::DelayTime::create(kEggInPanDelay), eng::ScaleTo::create(kEggInPanGrow, 1)));
         return;
     }
     // Other foods jump into the pan and hand over to the pan's own copy.
@@ -176,8 +176,8 @@ void FryRecipeView::dropSeasoning(eng::Sprite* shaker) {
     const Vec2 home = dragStart;
     shaker->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::MoveTo::create(kShakeTilt, kShakePos), eng::RotateTo::create(kShakeTilt, kShakeAngle)),
-        eng::CallFunc::create([] { playSound("salt drop sound.mp3"); }), eng::MoveBy::create(kShakeJoltDown, kShakeJolt),
-        eng::MoveBy::create(kShakeJoltUp, -kShakeJolt),
+        eng::CallFunc::create([] { playSound("salt drop sound.mp3"); }),
+        eng::MoveBy::create(kShakeJoltDown, kShakeJolt), eng::MoveBy::create(kShakeJoltUp, -kShakeJolt),
         eng::Spawn::create(eng::MoveTo::create(kReturn, home), eng::RotateTo::create(kReturn, 0))));
     layerBackAfter(shaker, kShakeLayerBack);
 
@@ -189,7 +189,8 @@ void FryRecipeView::dropSeasoning(eng::Sprite* shaker) {
     const uint32_t uy = eng::gameRandom().next();
     const uint32_t urest = eng::gameRandom().next();
     const float spread = 2 * kGrainSpread;
-    const Vec2 target = oilLayers[0]->getPosition() + Vec2(spread * below1(ux) - kGrainSpread, spread * below1(uy) - kGrainSpread);
+    const Vec2 target =
+        oilLayers[0]->getPosition() + Vec2(spread * below1(ux) - kGrainSpread, spread * below1(uy) - kGrainSpread);
     grain->runAction(eng::Sequence::create(
         eng::DelayTime::create(kGrainDelay), eng::FadeTo::create(0, 255),
         eng::Spawn::create(eng::JumpTo::create(kGrainFall, target, 0, 1), eng::ScaleTo::create(kGrainFall, 1)),

@@ -203,7 +203,8 @@ std::vector<eng::Node*> FryRecipeView::lockedItemAt(eng::Vec2 point) const {
 
 void FryRecipeView::onBystanderTouch(eng::Touch* touch) {
     // touchPoint stays the carrying finger's.
-    if (menuButton->getOpacity() == kEnabled && canPickAt(stoveKnob, toLayer(touch->getLocationInView()))) toggleStove();
+    if (menuButton->getOpacity() == kEnabled && canPickAt(stoveKnob, toLayer(touch->getLocationInView())))
+        toggleStove();
 }
 
 void FryRecipeView::onKeyReleased(eng::KeyCode key, eng::Event* /*event*/) {
@@ -258,11 +259,11 @@ void FryRecipeView::fryTick() {
     stoveKnob->setTag(kTagReleased);
     stoveKnob->setOpacity(kBusy);
     stoveKnob->setTexture("Stove_3.png");
-    stoveKnob->runAction(eng::Sequence::create(eng::DelayTime::create(kCompleteEffectDelay),
-                                               eng::CallFunc::create([this] {
-                                                   setStoveEffects(false);
-                                                   setParticle(this, pan->getPosition(), true);
-                                               })));
+    stoveKnob->runAction(
+        eng::Sequence::create(eng::DelayTime::create(kCompleteEffectDelay), eng::CallFunc::create([this] {
+                                  setStoveEffects(false);
+                                  setParticle(this, pan->getPosition(), true);
+                              })));
     panContent->setTexture(level(whichLevel).cookedImage);
     panContent->setColor(eng::Color3B{255, 255, 255});  // the cooked picture in its own colours
 }

@@ -13,7 +13,7 @@
 namespace eng {
 class ParticleSystem;
 class ProgressBar;
-}
+}  // namespace eng
 
 namespace game {
 

@@ -107,7 +107,8 @@ void SandwichView::addExtras() {
     doneButton = createSprite(decorPanel, "setting_done.png", kDonePos, 0, 1, 1);
 
     const eng::Size content(panel.width * kContentWidthFactor, panel.height - kScrollInsetH);
-    eng::ScrollView* scroll = eng::ScrollView::create(eng::Size(panel.width - kScrollInsetW, panel.height - kScrollInsetH));
+    eng::ScrollView* scroll =
+        eng::ScrollView::create(eng::Size(panel.width - kScrollInsetW, panel.height - kScrollInsetH));
     scroll->setPosition(kScrollPos);
     scroll->setInnerSize(content);
     decorPanel->addChild(scroll, 0);

@@ -24,19 +24,19 @@ constexpr int kZBackSlice = 3, kZMiddle = 5, kZFrontSlice = 7, kZFront = 10;
 constexpr Vec2 kBackGlow{372, 517}, kFrontGlow{372, 463};
 constexpr int kZBackGlow = 4, kZFrontGlow = 8;
 constexpr double kGlowFade = 0.4;
-constexpr float kControlInset = 60;   // menu and next: 60 from the top and the sides
-constexpr float kPrevFromTop = 170;   // previous control, under the menu control
+constexpr float kControlInset = 60;  // menu and next: 60 from the top and the sides
+constexpr float kPrevFromTop = 170;  // previous control, under the menu control
 
 // ---- Lever ----------------------------------------------------------------------------------------
-constexpr float kGrabWidth = 30;      // the finger stays closer than this to the lever's x
-constexpr float kStep = 5;            // units down per step, lever and slices
+constexpr float kGrabWidth = 30;  // the finger stays closer than this to the lever's x
+constexpr float kStep = 5;        // units down per step, lever and slices
 constexpr double kStepPause = 0.1;
 constexpr double kClickSpacing = 0.3;
 constexpr double kToasting = 4.0;
 constexpr double kPopUp = 0.5;
-constexpr double kNextGrow = 1.0;     // each half of the next control's endless pulse
-constexpr int kReArmTag = 100;        // the lever's pause after a step, which ends by holding it again
-const Vec2 kParked{100000, 100000};   // touchPoint when no finger is down
+constexpr double kNextGrow = 1.0;    // each half of the next control's endless pulse
+constexpr int kReArmTag = 100;       // the lever's pause after a step, which ends by holding it again
+const Vec2 kParked{100000, 100000};  // touchPoint when no finger is down
 
 constexpr double kTouchDelay = 2.0;
 }  // namespace
@@ -81,9 +81,11 @@ void TosterView::buildLayout() {
     slotGlows.emplace_back(createSprite(this, "Toaster_Glow.png", kBackGlow, kZBackGlow, 1, 1));
     slotGlows.emplace_back(createSprite(this, "Toaster_Glow.png", kFrontGlow, kZFrontGlow, 1, 1));
     for (auto& glow : slotGlows) glow->setOpacity(0);
-    menuButton = createSprite(this, "setting_menu.png", Vec2(kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
+    menuButton =
+        createSprite(this, "setting_menu.png", Vec2(kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
     prevButton = createSprite(this, "setting_prev.png", Vec2(kControlInset, h - kPrevFromTop + layoutOffsetY), 0, 1, 1);
-    nextButton = createSprite(this, "setting_next.png", Vec2(w - kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
+    nextButton =
+        createSprite(this, "setting_next.png", Vec2(w - kControlInset, h - kControlInset + layoutOffsetY), 0, 1, 1);
 }
 
 // ---- Input ----------------------------------------------------------------------------------------
@@ -165,8 +167,8 @@ void TosterView::breadIn() {
     lever->runAction(eng::Sequence::create(
         eng::DelayTime::create(kToasting), eng::MoveTo::create(kPopUp, kLeverRest), eng::CallFunc::create([this] {
             setParticle(this, Vec2(0, 0), true);
-            nextButton->runAction(eng::RepeatForever::create(eng::Sequence::create(
-                eng::ScaleTo::create(kNextGrow, 1.1f), eng::ScaleTo::create(kNextGrow, 1.0f))));
+            nextButton->runAction(eng::RepeatForever::create(
+                eng::Sequence::create(eng::ScaleTo::create(kNextGrow, 1.1f), eng::ScaleTo::create(kNextGrow, 1.0f))));
         })));
     playSound("Bread in toster sound.mp3");
     glowWhileToasting();

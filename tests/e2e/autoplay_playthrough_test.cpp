@@ -11,13 +11,13 @@
 #include <map>
 #include <vector>
 
+#include "bot/AutoplayBot.h"
+#include "bot/BotProgram.h"
 #include "engine/base/Random.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/scene/Node.h"
 #include "game/screens/LoadingScreen.h"
 #include "tests/e2e/autoplay_support.h"
-#include "bot/AutoplayBot.h"
-#include "bot/BotProgram.h"
 
 namespace whole_test {
 namespace {
@@ -61,11 +61,13 @@ TEST_P(AutoplayPlaythrough, PlaysEveryLevelAndEveryScreenGivesBackWhatItHeld) {
 
     std::vector<Counts> atLoading;
     eng::Node* seen = nullptr;
-    const int status = game.drive([&](int& s) { return player.everyFrame(s); }, 60ull * 60 * 30, [&] {
-        eng::Node* screen = bot::runningScreen();
-        if (screen != seen && dynamic_cast<game::LoadingScreen*>(screen)) atLoading.push_back(countsNow());
-        seen = screen;
-    });
+    const int status = game.drive([&](int& s) { return player.everyFrame(s); }, 60ull * 60 * 30,
+                                  [&] {
+                                      eng::Node* screen = bot::runningScreen();
+                                      if (screen != seen && dynamic_cast<game::LoadingScreen*>(screen))
+                                          atLoading.push_back(countsNow());
+                                      seen = screen;
+                                  });
 
     ASSERT_EQ(status, 0) << player.summary();
     if (all) p.levels = {1, 2, 3, 4};
@@ -90,8 +92,7 @@ TEST_P(AutoplayPlaythrough, PlaysEveryLevelAndEveryScreenGivesBackWhatItHeld) {
     for (size_t i = 1; i < atLoading.size(); ++i) EXPECT_EQ(atLoading[i], atLoading[0]) << "loading screen " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayPlaythrough,
-                         ::testing::Values(Playthrough{11, {}}, Playthrough{12, {3, 1}}),
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayPlaythrough, ::testing::Values(Playthrough{11, {}}, Playthrough{12, {3, 1}}),
                          [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
 
 // The bot with a palm resting through every gesture plays the very game it plays without one: same
@@ -160,9 +161,18 @@ struct LevelsCase {
     std::vector<int> levels;
 };
 const LevelsCase kLevelsCases[] = {
-    {"1,2,3,4", true, {1, 2, 3, 4}}, {"3", true, {3}}, {"4,1", true, {4, 1}}, {"", false, {}},
-    {"0", false, {}},  {"5", false, {}},  {"1,1", false, {}},    {"1,", false, {}},
-    {",1", false, {}}, {"12", false, {}}, {"1;2", false, {}},   {"one", false, {}},
+    {"1,2,3,4", true, {1, 2, 3, 4}},
+    {"3", true, {3}},
+    {"4,1", true, {4, 1}},
+    {"", false, {}},
+    {"0", false, {}},
+    {"5", false, {}},
+    {"1,1", false, {}},
+    {"1,", false, {}},
+    {",1", false, {}},
+    {"12", false, {}},
+    {"1;2", false, {}},
+    {"one", false, {}},
 };
 
 TEST(AutoplayBot, ReadsTheListOfLevels) {
@@ -195,8 +205,8 @@ TEST(AutoplayPreview, IsAGifMadeFromTheRecordedFrames) {
         const std::vector<unsigned char> png = eng::encodePng(16, 16, rgba.data());
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06d.png", i * 6);
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                          static_cast<std::streamsize>(png.size()));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     const bool made = bot::BotProgram::writePreview(dir.string(), 3, note);
     if (!made && note.find("not found") != std::string::npos) {

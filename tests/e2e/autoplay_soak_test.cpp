@@ -15,10 +15,10 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "bot/AutoplayBot.h"
 #include "engine/scene/Node.h"
 #include "game/screens/LoadingScreen.h"
 #include "tests/e2e/autoplay_support.h"
-#include "bot/AutoplayBot.h"
 
 namespace whole_test {
 namespace {
@@ -38,7 +38,8 @@ TEST(AutoplaySoak, DISABLED_AnHourOfAutoplayLoopsKeepsMemoryFlat) {
     uint64_t frame = 0;
     eng::Node* seen = nullptr;
     bot::BotProgram program;
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("pp-soak-" + std::to_string(::getpid()));
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("pp-soak-" + std::to_string(::getpid()));
     struct Removed {
         std::filesystem::path p;
         ~Removed() {
@@ -46,15 +47,14 @@ TEST(AutoplaySoak, DISABLED_AnHourOfAutoplayLoopsKeepsMemoryFlat) {
             std::filesystem::remove_all(p, ec);
         }
     } removed{data};
-    const int status = runProgram({"--seconds", "3600", "--seed", "31", "--autoplay-loop", "--data", data.string()},
-                                  program, [&] {
-                                      ++frame;
-                                      eng::Node* screen = bot::runningScreen();
-                                      if (screen != seen && dynamic_cast<game::LoadingScreen*>(screen))
-                                          atLoading.push_back(countsNow());
-                                      seen = screen;
-                                      if (frame % kMinute == 0) resident.push_back(memoryKiB());
-                                  });
+    const int status =
+        runProgram({"--seconds", "3600", "--seed", "31", "--autoplay-loop", "--data", data.string()}, program, [&] {
+            ++frame;
+            eng::Node* screen = bot::runningScreen();
+            if (screen != seen && dynamic_cast<game::LoadingScreen*>(screen)) atLoading.push_back(countsNow());
+            seen = screen;
+            if (frame % kMinute == 0) resident.push_back(memoryKiB());
+        });
     ASSERT_EQ(status, 0);
     ASSERT_NE(program.player(), nullptr);
     EXPECT_EQ(program.player()->failure(), "");

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "bot/BotProgram.h"
+#include "bot/Targets.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/Runner.h"
-#include "engine/testing/TestRunner.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/testing/TestRunner.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
 #include "overlayhost/OverlayHost.h"
-#include "bot/BotProgram.h"
-#include "bot/Targets.h"
 
 namespace whole_test {
 
@@ -31,7 +31,9 @@ struct Counts {
     size_t textures = 0;
     bool operator==(const Counts&) const = default;
 };
-inline void PrintTo(const Counts& c, std::ostream* os) { *os << c.objects << " objects, " << c.textures << " textures"; }
+inline void PrintTo(const Counts& c, std::ostream* os) {
+    *os << c.objects << " objects, " << c.textures << " textures";
+}
 
 inline Counts countsNow() {
     eng::TextureCache::instance().purgeUnused();
@@ -66,8 +68,7 @@ public:
     // Runs frames, calling `bot` after each (as the program's per-frame hook does) and `watch` after
     // that, until the bot ends the run or `limitFrames` pass. Returns the bot's status, or -1 when
     // it was still going.
-    int drive(const std::function<bool(int&)>& bot, uint64_t limitFrames,
-              const std::function<void()>& watch = {}) {
+    int drive(const std::function<bool(int&)>& bot, uint64_t limitFrames, const std::function<void()>& watch = {}) {
         for (uint64_t i = 0; i < limitFrames; ++i) {
             runner_.step(1);
             int status = 0;
@@ -115,7 +116,8 @@ inline int runProgram(std::vector<std::string> args, bot::BotProgram& program,
     args.insert(args.begin(), {"pan-and-plate", "--headless", "--renderer", "null"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    const int status = eng::runMain(static_cast<int>(argv.size()), argv.data(), [] { return game::appMain(0); }, hooks);
+    const int status = eng::runMain(
+        static_cast<int>(argv.size()), argv.data(), [] { return game::appMain(0); }, hooks);
     game::resetGameState();
     return status;
 }

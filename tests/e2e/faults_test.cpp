@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bot/BotProgram.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "game/shell/GameState.h"
 #include "tests/e2e/autoplay_support.h"
-#include "bot/BotProgram.h"
 
 namespace whole_test {
 namespace {
@@ -91,8 +91,8 @@ protected:
         g_lines.clear();
         const int sink = eng::addLogSink(&collect, nullptr);
         bot::BotProgram program;
-        std::vector<std::string> args = {"--data", data_.string(), "--seed", std::to_string(seed),
-                                         "--autoplay-levels", f.levels, "--ads", f.ads};
+        std::vector<std::string> args = {"--data", data_.string(), "--seed", std::to_string(seed), "--autoplay-levels",
+                                         f.levels, "--ads",        f.ads};
         if (f.flavour) args.insert(args.end(), {"--autoplay-flavour", std::to_string(f.flavour)});
         if (f.soundOff) args.push_back("--autoplay-sound-off");
         const int status = runProgram(args, program);
@@ -101,9 +101,8 @@ protected:
     }
 
     static size_t linesNaming(const std::string& name) {
-        return static_cast<size_t>(std::count_if(g_lines.begin(), g_lines.end(), [&](const std::string& l) {
-            return l.find(name) != std::string::npos;
-        }));
+        return static_cast<size_t>(std::count_if(
+            g_lines.begin(), g_lines.end(), [&](const std::string& l) { return l.find(name) != std::string::npos; }));
     }
 
     void playsThrough(const Fault& f, uint64_t seed) {
@@ -131,16 +130,16 @@ protected:
 };
 
 const Fault kRows[] = {
-    {Damage::Missing, "Toaster_Switch.png", "1"},       // the lever a finger pulls
-    {Damage::Empty, "setting_next.png", "2"},           // every station's next control
-    {Damage::Garbage, "SauceRedSadow.png", "4"},        // the ketchup bottle a finger takes
-    {Damage::Missing, "background.mp3", "1"},           // the music
-    {Damage::Empty, "Tap Button.mp3", "1"},             // every control's sound
-    {Damage::Garbage, "drink fill sound.mp3", "1"},     // the pouring and drinking sound
-    {Damage::Missing, "ToolComplete.plist", "1"},       // every station's completion effect
-    {Damage::Empty, "EatingParticle.plist", "1"},       // the crumbs of a bite
-    {Damage::Garbage, "FryPanBubble.plist", "1"},       // the frying bubbles
-    {Damage::SettingsCorrupt, "settings.xml", "3"},     // levels 3 and 4 locked again, opened by video
+    {Damage::Missing, "Toaster_Switch.png", "1"},    // the lever a finger pulls
+    {Damage::Empty, "setting_next.png", "2"},        // every station's next control
+    {Damage::Garbage, "SauceRedSadow.png", "4"},     // the ketchup bottle a finger takes
+    {Damage::Missing, "background.mp3", "1"},        // the music
+    {Damage::Empty, "Tap Button.mp3", "1"},          // every control's sound
+    {Damage::Garbage, "drink fill sound.mp3", "1"},  // the pouring and drinking sound
+    {Damage::Missing, "ToolComplete.plist", "1"},    // every station's completion effect
+    {Damage::Empty, "EatingParticle.plist", "1"},    // the crumbs of a bite
+    {Damage::Garbage, "FryPanBubble.plist", "1"},    // the frying bubbles
+    {Damage::SettingsCorrupt, "settings.xml", "3"},  // levels 3 and 4 locked again, opened by video
     {Damage::SettingsTruncated, "settings.xml", "4"},
     {Damage::SettingsUnwritable, "settings.xml", "3"},  // played on with the settings in memory
     {Damage::NoAudio, "(no audio device)", "1"},
@@ -166,11 +165,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, FaultRow, ::testing::ValuesIn(kRows), [](const au
 // above names it; the sweep fails naming any file its run did not show.
 struct Showing {
     const char* name;
-    const char* levels;       // "" : level 1 to 4 by turns
-    int flavour;              // the drink poured, 1 to 4; 0: the bot's choice
-    bool soundOff;            // the menu's sound switch turned off
-    const char* ads;          // --ads
-    uint64_t seed;            // 0: a seed of its own per file
+    const char* levels;  // "" : level 1 to 4 by turns
+    int flavour;         // the drink poured, 1 to 4; 0: the bot's choice
+    bool soundOff;       // the menu's sound switch turned off
+    const char* ads;     // --ads
+    uint64_t seed;       // 0: a seed of its own per file
     const char* what;
 };
 const Showing kShowing[] = {
@@ -206,8 +205,9 @@ struct NeverShown {
     const char* why;
 };
 const NeverShown kNeverShown[] = {
-    {"Host_Gate*", "the parental gate (panel, slots, star) opens only from the menu's more-apps control, which the "
-                   "bot never touches (it would leave the game for a web page); the overlay host's tests show it"},
+    {"Host_Gate*",
+     "the parental gate (panel, slots, star) opens only from the menu's more-apps control, which the "
+     "bot never touches (it would leave the game for a web page); the overlay host's tests show it"},
     {"Host_Key_*", "the gate's keypad: as Host_Gate*"},
     {"Host_Word_*", "the number the gate spells in words: as Host_Gate*"},
     {"AppIcon.png", "the window's icon, read only when a window opens; the sweep's runs are headless"},
@@ -264,10 +264,12 @@ TEST(FaultSweepTable, NamesOnlyAssetsAndEveryAssetIsBuilt) {
         EXPECT_TRUE(isAsset(s.name)) << s.name << " is in the table but no asset";
     }
     for (const NeverShown& n : kNeverShown) {
-        EXPECT_TRUE(std::any_of(assets.begin(), assets.end(), [&](const std::string& f) { return nameMatches(n.name, f); }))
+        EXPECT_TRUE(
+            std::any_of(assets.begin(), assets.end(), [&](const std::string& f) { return nameMatches(n.name, f); }))
             << n.name << " is listed but no asset has that name";
     }
-    for (const std::string& f : assets) EXPECT_TRUE(fs::is_regular_file(fs::path(PP_ASSET_DIR) / f)) << f << " is not built";
+    for (const std::string& f : assets)
+        EXPECT_TRUE(fs::is_regular_file(fs::path(PP_ASSET_DIR) / f)) << f << " is not built";
     const std::vector<std::string> images = manifest("images.txt");
     EXPECT_FALSE(images.empty());
     for (const std::string& f : images) EXPECT_TRUE(isAsset(f)) << f << " of images.txt has no source";
@@ -309,7 +311,6 @@ TEST_F(Faults, ACorruptSettingsFileIsKeptAsideAndWrittenAnew) {
     EXPECT_NE(fresh.find("<key>FirstLaunch</key>"), std::string::npos) << fresh;
     EXPECT_NE(fresh.find("<key>isLevel3_Open</key>"), std::string::npos) << fresh;
 }
-
 
 }  // namespace
 }  // namespace whole_test

@@ -37,8 +37,6 @@ protected:
         tap(on(levels->levelBoards[static_cast<size_t>(level - 1)].get()));
     }
 
-
-
     void pour() {
         ASSERT_TRUE(reach("ColdDrinkView"));
         seconds(2.5);
@@ -89,7 +87,6 @@ protected:
         tap(on(table->menuButton));
         ASSERT_TRUE(reach("LevelScreen"));
     }
-
 };
 
 TEST_P(Playthrough, FromTheSplashScreenToTheEatingTableAndBack) {
@@ -104,8 +101,8 @@ TEST_P(Playthrough, FromTheSplashScreenToTheEatingTableAndBack) {
     eat(level);
     EXPECT_EQ(game::whichLevel, level);
     EXPECT_EQ(codes, (std::vector<int>{1, 2, 6, 7, 8, 3, 2}));
-    const std::vector<std::string> route{"SplashScreen", "LoadingScreen", "MainScreen",     "LoadingScreen",
-                                         "LevelScreen",  "LoadingScreen", "FryRecipeView",  "LoadingScreen",
+    const std::vector<std::string> route{"SplashScreen", "LoadingScreen", "MainScreen",    "LoadingScreen",
+                                         "LevelScreen",  "LoadingScreen", "FryRecipeView", "LoadingScreen",
                                          "TosterView",   "LoadingScreen", "ColdDrinkView", "LoadingScreen",
                                          "EatingView",   "LoadingScreen", "LevelScreen"};
     EXPECT_EQ(screens, route);

@@ -3,11 +3,11 @@
 // before the screen was built. The same seed gives the same run.
 #include <string>
 
+#include "bot/Monkey.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "tests/e2e/autoplay_support.h"
-#include "bot/Monkey.h"
 
 namespace whole_test {
 namespace {
@@ -25,7 +25,7 @@ struct ScreenCase {
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.screen; }
 const ScreenCase kScreens[] = {
-    {1, "MainScreen"},   {2, "LevelScreen"},  {3, "EatingView"},    {4, "HotDogView"},    {5, "SandwichView"},
+    {1, "MainScreen"},    {2, "LevelScreen"}, {3, "EatingView"},    {4, "HotDogView"},     {5, "SandwichView"},
     {6, "FryRecipeView"}, {7, "TosterView"},  {8, "ColdDrinkView"}, {99, "LoadingScreen"},
 };
 
@@ -66,11 +66,12 @@ std::string monkeyRun(uint64_t seed) {
     bot::Monkey monkey(o);
     std::string screens;
     std::string last;
-    game.drive([&](int& s) { return monkey.everyFrame(s); }, 60ull * 60 * 20, [&] {
-        const std::string now = bot::runningScreenClass();
-        if (now != last) screens += " " + now;
-        last = now;
-    });
+    game.drive([&](int& s) { return monkey.everyFrame(s); }, 60ull * 60 * 20,
+               [&] {
+                   const std::string now = bot::runningScreenClass();
+                   if (now != last) screens += " " + now;
+                   last = now;
+               });
     return monkey.summary() + " |" + screens;
 }
 

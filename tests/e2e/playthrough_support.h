@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/TestRunner.h"
 #include "engine/scene/Sprite.h"
+#include "engine/testing/TestRunner.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/screens/MainScreen.h"
@@ -51,7 +51,9 @@ protected:
         return screenName() == name;
     }
     template <class T>
-    T* screen() const { return runner.screenAs<T>(); }
+    T* screen() const {
+        return runner.screenAs<T>();
+    }
 
     // The design point at the middle of a node's box, and a point of a screen layer.
     static Vec2 on(const eng::Node* n) {

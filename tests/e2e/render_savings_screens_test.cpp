@@ -1,18 +1,19 @@
 // Every screen of the game looks the same with the renderer's savings on and off: the autoplay bot
 // plays all four levels on headless GL, and on every screen it visits frames are drawn both ways (at
 // the window's shape, and on the first visit at two others too) and compared within 1/255 per
-// channel (2/255 on level selection, see kMostApart). Frames in between are not drawn, so the playthrough runs at the null renderer's pace.
+// channel (2/255 on level selection, see kMostApart). Frames in between are not drawn, so the playthrough runs at the
+// null renderer's pace.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 #include <string>
 
+#include "bot/AutoplayBot.h"
 #include "engine/platform/FrameRunner.h"
 #include "engine/render/RenderBackends.h"
 #include "engine/render/TextureCache.h"
 #include "tests/e2e/autoplay_support.h"
-#include "bot/AutoplayBot.h"
 
 namespace whole_test {
 namespace {
@@ -62,9 +63,7 @@ TEST(RenderSavingsScreens, EveryScreenLooksTheSameWithAndWithoutSavings) {
     bo.seed = 1;
     bot::AutoplayBot player(bo);
 
-    const struct {
-        int w, h;
-    } shapes[] = {{o.windowWidth, o.windowHeight}, {1024, 768}, {600, 1000}};
+    const struct { int w, h; } shapes[] = {{o.windowWidth, o.windowHeight}, {1024, 768}, {600, 1000}};
     std::set<std::string> checked;
     std::string screen = bot::runningScreenClass();
     uint64_t since = 0;

@@ -63,7 +63,9 @@ bool edgeAlpha(const std::string& path, EdgeAlpha& out, std::string& reason) {
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     eng::DecodedImage image;
     if (!eng::decodePng(bytes, image, reason)) return false;
-    auto alpha = [&](int x, int y) { return static_cast<int>(image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + 3]); };
+    auto alpha = [&](int x, int y) {
+        return static_cast<int>(image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + 3]);
+    };
     for (int x = 0; x < image.width; ++x) {
         out.top = std::max(out.top, alpha(x, 0));
         out.bottom = std::max(out.bottom, alpha(x, image.height - 1));
@@ -122,8 +124,8 @@ Straight decodeStraight(const fs::path& file) {
         return out;
     }
     int channels = 0;
-    unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out.width,
-                                                &out.height, &channels, 4);
+    unsigned char* data =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out.width, &out.height, &channels, 4);
     if (data == nullptr) {
         out.error = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "does not decode";
         return out;
@@ -208,8 +210,8 @@ TEST(AssetImages, PicturesThatStandInForEachOtherHaveOneSize) {
         for (size_t i = 1; i < group.size(); ++i) {
             Size s = builtSize(group[i]);
             EXPECT_TRUE(s.width == first.width && s.height == first.height)
-                << group[i] << " is " << s.width << "x" << s.height << " but " << group.front() << " is "
-                << first.width << "x" << first.height;
+                << group[i] << " is " << s.width << "x" << s.height << " but " << group.front() << " is " << first.width
+                << "x" << first.height;
         }
     }
 }

@@ -79,9 +79,7 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ready_ = false;
     }
-    void SetUp() override {
-        ASSERT_TRUE(ready_) << "SDL2_mixer did not open the dummy device: " << Mix_GetError();
-    }
+    void SetUp() override { ASSERT_TRUE(ready_) << "SDL2_mixer did not open the dummy device: " << Mix_GetError(); }
 
     static Decoded decode(const fs::path& file) {
         Decoded d;
@@ -112,10 +110,10 @@ struct SoundNeed {
     double minSeconds, maxSeconds;
 };
 const SoundNeed kNeeds[] = {
-    {"background.mp3", true, 20.0, 60.0},        // gentle music loop
-    {"Fried sound.mp3", true, 1.0, 10.0},        // loops while the stove is on
-    {"drink fill sound.mp3", true, 1.64, 1.66},  // restarted every 1.65 s while pouring, loops while drinking
-    {"Rub Sound5.mp3", false, 2.5, 4.5},         // one rub sound per 4 s hold-off; the oil pours for 4.5 s
+    {"background.mp3", true, 20.0, 60.0},            // gentle music loop
+    {"Fried sound.mp3", true, 1.0, 10.0},            // loops while the stove is on
+    {"drink fill sound.mp3", true, 1.64, 1.66},      // restarted every 1.65 s while pouring, loops while drinking
+    {"Rub Sound5.mp3", false, 2.5, 4.5},             // one rub sound per 4 s hold-off; the oil pours for 4.5 s
     {"Bread in toster sound.mp3", false, 4.0, 6.0},  // the toast pops up 4 s after the lever goes down
 };
 const SoundNeed* needOf(const std::string& file) {
@@ -134,8 +132,7 @@ TEST(AssetManifests, NameEverySoundAndParticleFileOnce) {
     }
     auto sounds = manifest("sounds.txt");
     for (const auto& n : kNeeds)
-        EXPECT_NE(std::find(sounds.begin(), sounds.end(), n.file), sounds.end())
-            << n.file << " not in the manifest";
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), n.file), sounds.end()) << n.file << " not in the manifest";
 }
 
 TEST_F(AssetSounds, EverySoundIsBuiltAndDecodesAtEffectLevel) {
@@ -159,8 +156,7 @@ TEST_F(AssetSounds, EverySoundIsBuiltAndDecodesAtEffectLevel) {
             softestEffectPeak = std::min(softestEffectPeak, d.peak());
         }
     }
-    EXPECT_LE(dbfs(loudestMusic), dbfs(softestEffectPeak) - 4.0)
-        << "music peaks must stay below every effect";
+    EXPECT_LE(dbfs(loudestMusic), dbfs(softestEffectPeak) - 4.0) << "music peaks must stay below every effect";
 }
 
 // A soft cue (the wiggle of an item touched too early) answers quietly: it peaks at least 6 dB under
@@ -260,9 +256,9 @@ TEST(AssetParticles, BurstsEndAndStoveEffectsRunUntilStopped) {
         const char* file;
         bool endless;
     };
-    for (const Case& k : {Case{"EatingParticle.plist", false}, Case{"ActionComplete.plist", false},
-                          Case{"FryPan_Smoke.plist", true}, Case{"FryPanBubble.plist", true},
-                          Case{"FryPanBubbleBlast.plist", true}, Case{"ToolComplete.plist", true}}) {
+    for (const Case& k :
+         {Case{"EatingParticle.plist", false}, Case{"ActionComplete.plist", false}, Case{"FryPan_Smoke.plist", true},
+          Case{"FryPanBubble.plist", true}, Case{"FryPanBubbleBlast.plist", true}, Case{"ToolComplete.plist", true}}) {
         SCOPED_TRACE(k.file);
         const eng::ParticleConfig c = eng::parseParticlePlist(readText(built(k.file)));
         ASSERT_TRUE(c.valid) << c.error;

@@ -70,8 +70,7 @@ TEST_F(AudioHandles, StayUniqueWhileVoicesAreTakenOver) {
         handles.push_back(h);
     }
     // The newest effects hold the voices; the older ones lost theirs.
-    for (int i = 0; i < 3 * kVoices; ++i)
-        EXPECT_EQ(audio_.isEffectPlaying(handles[i]), i >= 2 * kVoices) << i;
+    for (int i = 0; i < 3 * kVoices; ++i) EXPECT_EQ(audio_.isEffectPlaying(handles[i]), i >= 2 * kVoices) << i;
     EXPECT_EQ(audio_.playingHandles().size(), size_t(kVoices));
 }
 
@@ -139,8 +138,7 @@ TEST_F(AudioHandles, StopAllEndsEveryEffectAndLeavesTheMusic) {
 }
 
 TEST_F(AudioHandles, OneShotsEndAfterTheirFileAndLoopsWhenStopped) {
-    const SoundHandle shortOne = tap(), longOne = audio_.playEffect(loop_, false, 1, 0, 1),
-                      looping = tap(true);
+    const SoundHandle shortOne = tap(), longOne = audio_.playEffect(loop_, false, 1, 0, 1), looping = tap(true);
     frames(14);  // 0.233 s
     EXPECT_TRUE(audio_.isEffectPlaying(shortOne));
     frames(1);  // 0.25 s
@@ -185,8 +183,7 @@ TEST_F(AudioHandles, VolumesAreClampedAndRecordedWithEveryCall) {
     struct Row {
         float asked, kept;
     };
-    for (Row r :
-         {Row{0.5f, 0.5f}, Row{0, 0}, Row{1, 1}, Row{-1, 0}, Row{2, 1}, Row{nan, 0}, Row{0.25f, 0.25f}}) {
+    for (Row r : {Row{0.5f, 0.5f}, Row{0, 0}, Row{1, 1}, Row{-1, 0}, Row{2, 1}, Row{nan, 0}, Row{0.25f, 0.25f}}) {
         audio_.setMusicVolume(r.asked);
         EXPECT_EQ(audio_.getMusicVolume(), r.kept) << r.asked;
         EXPECT_EQ(audio_.calls().back().op, "musicVolume");

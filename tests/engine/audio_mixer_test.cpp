@@ -29,8 +29,7 @@ protected:
         if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     void SetUp() override {
-        if (mp3_.empty())
-            GTEST_SKIP() << "sox or lame is not installed; the SDL2_mixer backend is not checked";
+        if (mp3_.empty()) GTEST_SKIP() << "sox or lame is not installed; the SDL2_mixer backend is not checked";
         setenv("SDL_AUDIODRIVER", "dummy", 0);  // ctest sets it; so does a run by hand
         audio_ = createMixerAudioEngine();
         ASSERT_NE(audio_, nullptr) << "the dummy audio driver did not open";

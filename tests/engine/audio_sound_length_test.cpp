@@ -43,8 +43,7 @@ TEST(SoundLength, UnknownBytesGiveNothing) {
         {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 4, 0, 0, 0},  // no format
         {'I', 'D', '3', 3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F},  // a tag bigger than the file
     };
-    for (size_t i = 0; i < rows.size(); ++i)
-        EXPECT_FALSE(soundLengthSeconds(rows[i]).has_value()) << "row " << i;
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_FALSE(soundLengthSeconds(rows[i]).has_value()) << "row " << i;
 }
 
 TEST(SoundLength, Mp3FromItsFrames) {

@@ -42,9 +42,7 @@ inline void writeFile(const std::string& path, const std::vector<unsigned char>&
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline bool haveMp3Tools() {
-    return std::system("command -v sox >/dev/null && command -v lame >/dev/null") == 0;
-}
+inline bool haveMp3Tools() { return std::system("command -v sox >/dev/null && command -v lame >/dev/null") == 0; }
 
 // Encodes `seconds` of a 440 Hz tone to `mp3` with sox and lame; `lameOptions` picks the
 // encoding (e.g. "-b 128", "-V 5", "-t" for no summary frame). False when a tool fails.

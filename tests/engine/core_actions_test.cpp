@@ -37,13 +37,22 @@ const ValueCase kValueCases[] = {
     {"MoveBy a quarter", [](Node* n) { n->setPosition(10, 10); }, [] { return MoveBy::create(2.0, Vec2(120, -60)); },
      30, [](Node* n) { expectPos(n, 40, -5); }},
     {"ScaleTo uniform", nullptr, [] { return ScaleTo::create(1.0, 2.0f); }, 15,
-     [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 1.25f); EXPECT_FLOAT_EQ(n->getScaleY(), 1.25f); }},
+     [](Node* n) {
+         EXPECT_FLOAT_EQ(n->getScaleX(), 1.25f);
+         EXPECT_FLOAT_EQ(n->getScaleY(), 1.25f);
+     }},
     {"ScaleTo per axis", nullptr, [] { return ScaleTo::create(1.0, 3.0f, 0.5f); }, 30,
-     [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 2.0f); EXPECT_FLOAT_EQ(n->getScaleY(), 0.75f); }},
+     [](Node* n) {
+         EXPECT_FLOAT_EQ(n->getScaleX(), 2.0f);
+         EXPECT_FLOAT_EQ(n->getScaleY(), 0.75f);
+     }},
     {"RotateTo -160 half way", nullptr, [] { return RotateTo::create(1.0, -160.0f); }, 30,
      [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), -80.0f); }},
     {"RotateTo -160 at end", nullptr, [] { return RotateTo::create(1.0, -160.0f); }, 60,
-     [](Node* n) { EXPECT_FLOAT_EQ(n->getRotationX(), -160.0f); EXPECT_FLOAT_EQ(n->getRotationY(), -160.0f); }},
+     [](Node* n) {
+         EXPECT_FLOAT_EQ(n->getRotationX(), -160.0f);
+         EXPECT_FLOAT_EQ(n->getRotationY(), -160.0f);
+     }},
     {"RotateTo crosses 180 the short way", [](Node* n) { n->setRotation(170); },
      [] { return RotateTo::create(1.0, -170.0f); }, 30, [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 180.0f); }},
     {"RotateTo 270 turns back by 90", nullptr, [] { return RotateTo::create(1.0, 270.0f); }, 30,
@@ -51,7 +60,10 @@ const ValueCase kValueCases[] = {
     {"RotateTo from a full turn", [](Node* n) { n->setRotation(370); }, [] { return RotateTo::create(1.0, 30.0f); }, 30,
      [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 20.0f); }},
     {"RotateTo x/y pair", nullptr, [] { return RotateTo::create(1.0, 30.0f, 60.0f); }, 30,
-     [](Node* n) { EXPECT_FLOAT_EQ(n->getRotationX(), 15.0f); EXPECT_FLOAT_EQ(n->getRotationY(), 30.0f); }},
+     [](Node* n) {
+         EXPECT_FLOAT_EQ(n->getRotationX(), 15.0f);
+         EXPECT_FLOAT_EQ(n->getRotationY(), 30.0f);
+     }},
     {"RotateBy", [](Node* n) { n->setRotation(10); }, [] { return RotateBy::create(1.0, 90.0f); }, 30,
      [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 55.0f); }},
     {"FadeTo 255 to 0 truncates", nullptr, [] { return FadeTo::create(1.0, 0); }, 30,
@@ -64,8 +76,8 @@ const ValueCase kValueCases[] = {
      [](Node* n) { EXPECT_EQ(n->getOpacity(), 255); }},
     {"FadeIn a quarter", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(2.0); }, 30,
      [](Node* n) { EXPECT_EQ(n->getOpacity(), 63); }},  // 63.75
-    {"JumpBy at the top of the first hop", nullptr,
-     [] { return JumpBy::create(1.0, Vec2(100, 0), 50.0f, 2); }, 15, [](Node* n) { expectPos(n, 25, 50); }},
+    {"JumpBy at the top of the first hop", nullptr, [] { return JumpBy::create(1.0, Vec2(100, 0), 50.0f, 2); }, 15,
+     [](Node* n) { expectPos(n, 25, 50); }},
     {"JumpBy between hops", nullptr, [] { return JumpBy::create(1.0, Vec2(100, 0), 50.0f, 2); }, 30,
      [](Node* n) { expectPos(n, 50, 0); }},
     {"JumpBy early in a hop", nullptr, [] { return JumpBy::create(1.0, Vec2(100, 0), 50.0f, 2); }, 6,
@@ -88,7 +100,10 @@ const ValueCase kValueCases[] = {
      [](Node* n) { expectPos(n, 30, 30); }},
     {"Spawn of move and fade", [](Node* n) { n->setPosition(0, 0); },
      [] { return Spawn::create(MoveTo::create(1.0, Vec2(60, 0)), FadeTo::create(0.5, 0)); }, 30,
-     [](Node* n) { expectPos(n, 30, 0); EXPECT_EQ(n->getOpacity(), 0); }},
+     [](Node* n) {
+         expectPos(n, 30, 0);
+         EXPECT_EQ(n->getOpacity(), 0);
+     }},
     {"Repeat of a move restarts from where it left off", [](Node* n) { n->setPosition(0, 0); },
      [] { return Repeat::create(MoveBy::create(0.25, Vec2(10, 0)), 4); }, 45, [](Node* n) { expectPos(n, 30, 0); }},
     {"Sequence inside a repeat inside a spawn", [](Node* n) { n->setPosition(0, 0); },
@@ -97,7 +112,11 @@ const ValueCase kValueCases[] = {
              Repeat::create(Sequence::create(MoveBy::create(0.25, Vec2(10, 0)), MoveBy::create(0.25, Vec2(0, 10))), 2),
              FadeTo::create(1.0, 0));
      },
-     45, [](Node* n) { expectPos(n, 20, 10); EXPECT_EQ(n->getOpacity(), 63); }},  // 255 * 0.25 = 63.75
+     45,
+     [](Node* n) {
+         expectPos(n, 20, 10);
+         EXPECT_EQ(n->getOpacity(), 63);
+     }},  // 255 * 0.25 = 63.75
 };
 
 void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
@@ -133,29 +152,36 @@ const EndCase kEndCases[] = {
     {"delay of nothing", [] { return DelayTime::create(0.0); }, 1},
     {"instant call", [] { return CallFunc::create([] {}); }, 1},
     {"sequence of two quarters", [] { return Sequence::create(DelayTime::create(0.25), DelayTime::create(0.25)); }, 30},
-    {"sequence of three 0.1f", [] {
-         return Sequence::create(DelayTime::create(0.1f), DelayTime::create(0.1f), DelayTime::create(0.1f));
-     }, 18},
-    {"half-frame delays carry their leftovers", [] {
+    {"sequence of three 0.1f",
+     [] { return Sequence::create(DelayTime::create(0.1f), DelayTime::create(0.1f), DelayTime::create(0.1f)); }, 18},
+    {"half-frame delays carry their leftovers",
+     [] {
          std::vector<FiniteTimeAction*> v;
          for (int i = 0; i < 10; ++i) v.push_back(halfFrame());
          return Sequence::create(v);
-     }, 5},
-    {"0.7-frame delays carry", [] {
+     },
+     5},
+    {"0.7-frame delays carry",
+     [] {
          const double d = 0.7 / 60.0;
          return Sequence::create(DelayTime::create(d), DelayTime::create(d), DelayTime::create(d));
-     }, 3},  // 2.1 frames
-    {"spawn ends with its longest", [] { return Spawn::create(DelayTime::create(0.5), MoveBy::create(1.0, Vec2(1, 1))); }, 60},
+     },
+     3},  // 2.1 frames
+    {"spawn ends with its longest",
+     [] { return Spawn::create(DelayTime::create(0.5), MoveBy::create(1.0, Vec2(1, 1))); }, 60},
     {"repeat of 0.1f five times", [] { return Repeat::create(DelayTime::create(0.1f), 5); }, 30},
     {"repeat carries across passes", [] { return Repeat::create(halfFrame(), 10); }, 5},
     {"repeat of a half-frame pair", [] { return Repeat::create(Sequence::create(halfFrame(), halfFrame()), 3); }, 3},
     {"repeat of no passes", [] { return Repeat::create(DelayTime::create(1.0), 0); }, 1},
-    {"nested spawn, repeat, sequence", [] {
+    {"nested spawn, repeat, sequence",
+     [] {
          return Spawn::create(Repeat::create(Sequence::create(DelayTime::create(0.1f), DelayTime::create(0.15)), 4),
                               DelayTime::create(0.5));
-     }, 60},
+     },
+     60},
     {"eased move", [] { return EaseBackOut::create(MoveBy::create(0.3, Vec2(1, 0))); }, 18},
-    {"pulse of two 0.3 s scales", [] { return Sequence::create(ScaleTo::create(0.3, 1.1f), ScaleTo::create(0.3, 1.0f)); }, 36},
+    {"pulse of two 0.3 s scales",
+     [] { return Sequence::create(ScaleTo::create(0.3, 1.1f), ScaleTo::create(0.3, 1.0f)); }, 36},
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -180,7 +206,10 @@ TEST_F(CoreTest, CallbacksInARepeatFireOnTheirFrames) {
     Node* n = addNode();
     int calls = 0;
     n->runAction(Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })), 3));
-    const struct { int frame; int calls; } expected[] = {{5, 0}, {6, 1}, {11, 1}, {12, 2}, {17, 2}, {18, 3}, {30, 3}};
+    const struct {
+        int frame;
+        int calls;
+    } expected[] = {{5, 0}, {6, 1}, {11, 1}, {12, 2}, {17, 2}, {18, 3}, {30, 3}};
     int at = 0;
     for (const auto& e : expected) {
         step(e.frame - at);

@@ -83,7 +83,8 @@ TEST_F(CoreTest, RemoveSelfCleansUp) {
     Probe* p = Probe::create(&destroyed);
     scene_->addChild(p);
     bool after = false;
-    p->runAction(Sequence::create(DelayTime::create(0.2), RemoveSelf::create(), CallFunc::create([&] { after = true; })));
+    p->runAction(
+        Sequence::create(DelayTime::create(0.2), RemoveSelf::create(), CallFunc::create([&] { after = true; })));
     step(11);
     EXPECT_EQ(destroyed, 0);
     step(1);
@@ -109,9 +110,9 @@ TEST_F(CoreTest, CallbackStartsActionsThatBeginNextFrame) {
     Node* n = addNode(Vec2(0, 0));
     Node* other = addNode(Vec2(0, 0));
     n->runAction(Sequence::create(DelayTime::create(0.1), CallFunc::create([n, other] {
-        n->runAction(MoveBy::create(1.0, Vec2(60, 0)));
-        other->runAction(MoveBy::create(1.0, Vec2(60, 0)));
-    })));
+                                      n->runAction(MoveBy::create(1.0, Vec2(60, 0)));
+                                      other->runAction(MoveBy::create(1.0, Vec2(60, 0)));
+                                  })));
     step(6);
     EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
     EXPECT_EQ(n->getPositionX(), 0.0f);
@@ -127,12 +128,14 @@ TEST_F(CoreTest, TimerCallbacksUnscheduleAndRemoveMidStep) {
     scene_->addChild(p);
     Node* n = addNode();
     int runs = 0, otherRuns = 0;
-    n->schedule([&](float) {
-        if (++runs == 2) {
-            n->unschedule("tick");
-            p->removeFromParent();
-        }
-    }, 0.1f, "tick");
+    n->schedule(
+        [&](float) {
+            if (++runs == 2) {
+                n->unschedule("tick");
+                p->removeFromParent();
+            }
+        },
+        0.1f, "tick");
     p->schedule([&](float) { ++otherRuns; }, 0.1f, "tick");
     p->scheduleUpdate();
     step(12);

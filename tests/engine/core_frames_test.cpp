@@ -26,8 +26,11 @@ TEST_F(FramesTest, AnimationShowsEachFrameForItsDelayAndLoops) {
     EXPECT_NEAR(anim->duration(), 0.6, 1e-6);
     s->runAction(Animate::create(anim));
     // Frame k from k * 6 frames on, over two loops; the first step (at 1/60 s) shows frame 0.
-    const struct { int frame; const char* file; } expected[] = {
-        {1, "f0.png"}, {5, "f0.png"}, {6, "f1.png"}, {11, "f1.png"}, {12, "f2.png"},
+    const struct {
+        int frame;
+        const char* file;
+    } expected[] = {
+        {1, "f0.png"},  {5, "f0.png"},  {6, "f1.png"},  {11, "f1.png"}, {12, "f2.png"},
         {18, "f0.png"}, {30, "f2.png"}, {35, "f2.png"}, {36, "f2.png"},
     };
     int at = 0;

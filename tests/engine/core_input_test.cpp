@@ -25,8 +25,12 @@ protected:
             calls.push_back(name + (inside ? ".began" : ".missed") + std::to_string(t->getId()));
             return inside;
         };
-        l->onTouchMoved = [this, name](Touch* t, Event*) { calls.push_back(name + ".moved" + std::to_string(t->getId())); };
-        l->onTouchEnded = [this, name](Touch* t, Event*) { calls.push_back(name + ".ended" + std::to_string(t->getId())); };
+        l->onTouchMoved = [this, name](Touch* t, Event*) {
+            calls.push_back(name + ".moved" + std::to_string(t->getId()));
+        };
+        l->onTouchEnded = [this, name](Touch* t, Event*) {
+            calls.push_back(name + ".ended" + std::to_string(t->getId()));
+        };
         l->onTouchCancelled = [this, name](Touch* t, Event*) {
             calls.push_back(name + ".cancelled" + std::to_string(t->getId()));
         };

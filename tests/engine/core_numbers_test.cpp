@@ -20,12 +20,11 @@ struct RealCase {
 
 TEST(Numbers, RealsAreWholeDecimalNumbersWithinRange) {
     const RealCase cases[] = {
-        {"2", true, 2},        {"-0.5", true, -0.5},  {".5", true, 0.5},     {"5.", true, 5},
-        {"1e1", true, 10},     {"2.5E-1", true, 0.25}, {"", false, 0},       {"-", false, 0},
-        {".", false, 0},       {"+1", false, 0},      {" 1", false, 0},      {"1 ", false, 0},
-        {"0x10", false, 0},    {"inf", false, 0},     {"nan", false, 0},     {"1e", false, 0},
-        {"1e+", false, 0},     {"1.2.3", false, 0},   {"1,5", false, 0},     {"1e400", false, 0},
-        {"100.5", false, 0},   {"-100.5", false, 0},  {"100", true, 100},    {"-100", true, -100},
+        {"2", true, 2},         {"-0.5", true, -0.5}, {".5", true, 0.5},   {"5.", true, 5},      {"1e1", true, 10},
+        {"2.5E-1", true, 0.25}, {"", false, 0},       {"-", false, 0},     {".", false, 0},      {"+1", false, 0},
+        {" 1", false, 0},       {"1 ", false, 0},     {"0x10", false, 0},  {"inf", false, 0},    {"nan", false, 0},
+        {"1e", false, 0},       {"1e+", false, 0},    {"1.2.3", false, 0}, {"1,5", false, 0},    {"1e400", false, 0},
+        {"100.5", false, 0},    {"-100.5", false, 0}, {"100", true, 100},  {"-100", true, -100},
     };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");

@@ -104,7 +104,8 @@ TEST_F(CoreTest, UnscheduleStopsATimer) {
 
 TEST_F(CoreTest, SchedulingWithoutANodeOrCallbackIsRefused) {
     testsupport::ExpectMisuse refused("without a node or call-back ignored");
-    sm().scheduler().schedule(nullptr, "x", [](float) {}, 0, 0, 0);
+    sm().scheduler().schedule(
+        nullptr, "x", [](float) {}, 0, 0, 0);
     Node* n = addNode();
     sm().scheduler().schedule(n, "x", nullptr, 0, 0, 0);
     EXPECT_EQ(refused.seen(), 2);

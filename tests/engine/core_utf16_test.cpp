@@ -16,9 +16,15 @@ TEST(Utf16FromUtf8, WellFormedAndIllFormedInput) {
         {"ascii", "https://example.org/egg?x=1", u"https://example.org/egg?x=1"},
         {"two bytes", "caf\xc3\xa9", u"caf\u00e9"},
         {"three bytes", "\xe2\x82\xac", u"\u20ac"},
-        {"four bytes: a pair of surrogates", "/\xf0\x9f\x8d\xb3" "egg", u"/\U0001F373egg"},
+        {"four bytes: a pair of surrogates",
+         "/\xf0\x9f\x8d\xb3"
+         "egg",
+         u"/\U0001F373egg"},
         {"highest code point", "\xf4\x8f\xbf\xbf", u"\U0010FFFF"},
-        {"stray continuation byte", "a\x80" "b", u"a\ufffdb"},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         u"a\ufffdb"},
         {"lead byte never used", "\xff\xfe", u"\ufffd\ufffd"},
         {"overlong slash", "\xc0\xaf", u"\ufffd\ufffd"},
         {"overlong three bytes", "\xe0\x80\xaf", u"\ufffd\ufffd\ufffd"},

@@ -40,9 +40,28 @@ TEST(PlatformCommandLine, ReadsEveryBuiltInOption) {
     eng::RunOptions o;
     std::string error;
     ASSERT_TRUE(parse(cl,
-                      {"--headless", "--seed", "42", "--seconds", "2.5", "--script", "s.txt", "--trace=t.jsonl",
-                       "--screenshot", "a.png", "--record", "rec", "--record-every", "30", "--window", "600x1000",
-                       "--data", "d", "--assets", "as", "--renderer", "null"},
+                      {"--headless",
+                       "--seed",
+                       "42",
+                       "--seconds",
+                       "2.5",
+                       "--script",
+                       "s.txt",
+                       "--trace=t.jsonl",
+                       "--screenshot",
+                       "a.png",
+                       "--record",
+                       "rec",
+                       "--record-every",
+                       "30",
+                       "--window",
+                       "600x1000",
+                       "--data",
+                       "d",
+                       "--assets",
+                       "as",
+                       "--renderer",
+                       "null"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -128,7 +147,7 @@ TEST(PlatformCommandLine, SecondsParsing) {
         bool ok;
         double value;
     };
-    const Case cases[] = {{"0", true, 0}, {"2", true, 2}, {"0.25", true, 0.25}, {"", false, 0},
+    const Case cases[] = {{"0", true, 0},   {"2", true, 2},     {"0.25", true, 0.25}, {"", false, 0},
                           {"1s", false, 0}, {"-0.5", false, 0}, {"inf", false, 0}};
     for (const Case& c : cases) {
         double v = -1;

@@ -29,13 +29,15 @@ struct FingerCase {
 
 const FingerCase kFingerCases[] = {
     {"the first finger is 1 (0 is the mouse's)", {{Op::Down, 0, 1}, {Op::Up, 0, 1}}},
-    {"a finger keeps its id while it moves", {{Op::Down, 77, 1}, {Op::Move, 77, 1}, {Op::Move, 77, 1}, {Op::Up, 77, 1}}},
+    {"a finger keeps its id while it moves",
+     {{Op::Down, 77, 1}, {Op::Move, 77, 1}, {Op::Move, 77, 1}, {Op::Up, 77, 1}}},
     {"each finger down gets the next id", {{Op::Down, 900, 1}, {Op::Down, -5, 2}, {Op::Down, 3, 3}, {Op::Move, -5, 2}}},
     {"the smallest free id is reused",
      {{Op::Down, 10, 1}, {Op::Down, 20, 2}, {Op::Down, 30, 3}, {Op::Up, 20, 2}, {Op::Down, 40, 2}, {Op::Down, 50, 4}}},
     {"a lifted finger seen again is a new finger",
      {{Op::Down, 10, 1}, {Op::Down, 20, 2}, {Op::Up, 10, 1}, {Op::Move, 20, 2}, {Op::Down, 30, 1}, {Op::Down, 10, 3}}},
-    {"a cancel frees the id as an up does", {{Op::Down, 10, 1}, {Op::Down, 20, 2}, {Op::Cancel, 10, 1}, {Op::Down, 30, 1}}},
+    {"a cancel frees the id as an up does",
+     {{Op::Down, 10, 1}, {Op::Down, 20, 2}, {Op::Cancel, 10, 1}, {Op::Down, 30, 1}}},
     {"all lifted: the next finger is 1 again",
      {{Op::Down, 1, 1}, {Op::Down, 2, 2}, {Op::Cancel, 2, 2}, {Op::Up, 1, 1}, {Op::Down, 3, 1}}},
 };

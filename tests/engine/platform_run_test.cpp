@@ -164,8 +164,9 @@ TEST_F(PlatformRun, FailedUntilEndsWithExitCode1) {
     const RunResult r = headless({"--renderer", "null"}, "wait 0.5\nuntil DemoSecond 0.25\nback\n");
     EXPECT_EQ(r.code, 1) << r.err;
     ASSERT_FALSE(r.trace().empty());
-    EXPECT_EQ(r.trace().back(),
-              R"({"t":0.750,"frame":45,"ev":"exit","status":1,"reason":"line 2: until DemoSecond timed out after 0.25 s"})");
+    EXPECT_EQ(
+        r.trace().back(),
+        R"({"t":0.750,"frame":45,"ev":"exit","status":1,"reason":"line 2: until DemoSecond timed out after 0.25 s"})");
     EXPECT_NE(r.err.find("until DemoSecond"), std::string::npos) << r.err;
 }
 
@@ -177,11 +178,18 @@ TEST_F(PlatformRun, SecondsAndProgramOptionsEndTheRunWhicheverIsFirst) {
         std::string last;
     } cases[] = {
         {{"--seconds", "0.5"}, "", 0, R"({"t":0.500,"frame":30,"ev":"exit","status":0,"reason":"time limit reached"})"},
-        {{"--seconds", "0.5"}, "wait 0.25\n", 0,
+        {{"--seconds", "0.5"},
+         "wait 0.25\n",
+         0,
          R"({"t":0.250,"frame":15,"ev":"exit","status":0,"reason":"script finished"})"},
-        {{"--seconds", "0.25"}, "wait 10\n", 0,
+        {{"--seconds", "0.25"},
+         "wait 10\n",
+         0,
          R"({"t":0.250,"frame":15,"ev":"exit","status":0,"reason":"time limit reached"})"},
-        {{"--quit-after", "0.1"}, "", 3, R"({"t":0.100,"frame":6,"ev":"exit","status":3,"reason":"program ended the run"})"},
+        {{"--quit-after", "0.1"},
+         "",
+         3,
+         R"({"t":0.100,"frame":6,"ev":"exit","status":3,"reason":"program ended the run"})"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -194,7 +202,8 @@ TEST_F(PlatformRun, SecondsAndProgramOptionsEndTheRunWhicheverIsFirst) {
 }
 
 TEST_F(PlatformRun, DumpWritesTheRunningTree) {
-    const RunResult r = headless({"--renderer", "null"}, "wait 1.5\ndump tree.json\nback\nwait 0.05\ndump second.json\n");
+    const RunResult r =
+        headless({"--renderer", "null"}, "wait 1.5\ndump tree.json\nback\nwait 0.05\ndump second.json\n");
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string tree = readFile(r.dir / "tree.json");
     EXPECT_EQ(tree.rfind(R"({"class":"Scene")", 0), 0u) << tree;
@@ -209,8 +218,10 @@ TEST_F(PlatformRun, DumpWritesTheRunningTree) {
         << tree;
     const std::string second = readFile(r.dir / "second.json");
     EXPECT_NE(second.find(R"({"class":"DemoSecond")"), std::string::npos) << second;
-    EXPECT_NE(second.find(R"("file":"yellow.png","position":[384,512],"anchor":[0.5,0.5],"size":[200,200],"box":[284,412,200,200])"),
-              std::string::npos)
+    EXPECT_NE(
+        second.find(
+            R"("file":"yellow.png","position":[384,512],"anchor":[0.5,0.5],"size":[200,200],"box":[284,412,200,200])"),
+        std::string::npos)
         << second;
 }
 
@@ -228,7 +239,8 @@ TEST_F(PlatformRun, RepeatedHostPollIsWrittenOnlyWhenItsResultChanges) {
 }
 
 TEST_F(PlatformRun, RecordAndScreenshotWritePictures) {
-    const RunResult r = headless({"--renderer", "gl", "--seconds", "0.3", "--record", "frames", "--screenshot", "last.png"});
+    const RunResult r =
+        headless({"--renderer", "gl", "--seconds", "0.3", "--record", "frames", "--screenshot", "last.png"});
     ASSERT_EQ(r.code, 0) << r.err;
     if (r.err.find("null renderer") != std::string::npos) GTEST_SKIP() << "no headless GL here: " << r.err;
     for (const char* f : {"frames/frame_000006.png", "frames/frame_000012.png", "frames/frame_000018.png", "last.png"})

@@ -76,10 +76,9 @@ TEST(PlatformScript, ParsesEveryCommand) {
     EXPECT_EQ(c[1].op, ScriptCommand::Op::Until);
     EXPECT_EQ(c[1].text, "LevelScreen");
     EXPECT_EQ(c[1].frames, 180);
-    const InputEvent::Kind kinds[] = {InputEvent::Kind::Down,       InputEvent::Kind::Move,
-                                      InputEvent::Kind::Up,         InputEvent::Kind::Cancel,
-                                      InputEvent::Kind::Back,       InputEvent::Kind::Background,
-                                      InputEvent::Kind::Foreground, InputEvent::Kind::Resize};
+    const InputEvent::Kind kinds[] = {
+        InputEvent::Kind::Down, InputEvent::Kind::Move,       InputEvent::Kind::Up,         InputEvent::Kind::Cancel,
+        InputEvent::Kind::Back, InputEvent::Kind::Background, InputEvent::Kind::Foreground, InputEvent::Kind::Resize};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(c[2 + i].op, ScriptCommand::Op::Input) << i;
         EXPECT_EQ(c[2 + i].input.kind, kinds[i]) << i;

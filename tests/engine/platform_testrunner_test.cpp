@@ -7,10 +7,10 @@
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Runner.h"
-#include "engine/testing/TestRunner.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/testing/TestRunner.h"
 #include "programs/DemoApp.h"
 
 namespace {
@@ -23,7 +23,7 @@ std::vector<std::string> demoLines(const eng::TestRunner& r) {
         if (text == std::string::npos) continue;
         const size_t f = l.find("\"frame\":") + 8;
         const std::string frame = l.substr(f, l.find(',', f) - f);
-        const size_t start = text + 14;  // after "text":"demo: 
+        const size_t start = text + 14;  // after "text":"demo:
         out.push_back(frame + " " + l.substr(start, l.find('"', start) - start));
     }
     return out;
@@ -186,7 +186,10 @@ TEST(PlatformTestRunnerState, GLFramesHaveTheScenesPixels) {
     ASSERT_EQ(w, 480);
     ASSERT_EQ(h, 800);
     // Rows top first; design (200, 300) of 768 x 1024 is pixel (125, 566); (400, 500) is empty.
-    auto at = [&](int x, int y) { return eng::Color4B{px[(y * w + x) * 4], px[(y * w + x) * 4 + 1], px[(y * w + x) * 4 + 2], px[(y * w + x) * 4 + 3]}; };
+    auto at = [&](int x, int y) {
+        return eng::Color4B{px[(y * w + x) * 4], px[(y * w + x) * 4 + 1], px[(y * w + x) * 4 + 2],
+                            px[(y * w + x) * 4 + 3]};
+    };
     EXPECT_EQ(at(125, 566), (eng::Color4B{220, 40, 40, 255}));
     EXPECT_EQ(at(250, 409), (eng::Color4B{0, 0, 0, 255}));
 }

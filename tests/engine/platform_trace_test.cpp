@@ -8,11 +8,11 @@
 
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/platform/FrameRunner.h"
-#include "engine/platform/Startup.h"
-#include "engine/hostmethods/HostMethods.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/diagnostics/TracingAudioEngine.h"
+#include "engine/hostmethods/HostMethods.h"
+#include "engine/platform/FrameRunner.h"
+#include "engine/platform/Startup.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
@@ -41,8 +41,8 @@ TEST(PlatformJson, QuotesAndNumbers) {
     const struct {
         double v;
         const char* text;
-    } numbers[] = {{0, "0"}, {1, "1"}, {0.5, "0.5"}, {1.0 / 60, "0.017"}, {-0.0001, "0"}, {-2.25, "-2.25"},
-                   {768, "768"}, {0.0005, "0.001"}, {1e9, "1000000000"}, {std::nan(""), "null"}};
+    } numbers[] = {{0, "0"},         {1, "1"},     {0.5, "0.5"},      {1.0 / 60, "0.017"}, {-0.0001, "0"},
+                   {-2.25, "-2.25"}, {768, "768"}, {0.0005, "0.001"}, {1e9, "1000000000"}, {std::nan(""), "null"}};
     for (const auto& n : numbers) EXPECT_EQ(eng::jsonNumber(n.v), n.text) << n.v;
 }
 
@@ -148,8 +148,9 @@ TEST_F(PlatformTrace, FailedPollIsWrittenOnceUntilItChanges) {
     eng::HostMethodRef m;
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(eng::hostMethods().lookupStatic("a/B", "getAdScaleRatio", "()F", m));
     ASSERT_EQ(lines().size(), 1u);
-    EXPECT_EQ(lines()[0],
-              R"({"t":0.000,"frame":0,"ev":"host","method":"getAdScaleRatio","argument":null,"found":false,"result":null})");
+    EXPECT_EQ(
+        lines()[0],
+        R"({"t":0.000,"frame":0,"ev":"host","method":"getAdScaleRatio","argument":null,"found":false,"result":null})");
 }
 
 TEST(PlatformHost, FunctionRegistryLooksUpByClassNameAndSignature) {
@@ -166,7 +167,7 @@ TEST(PlatformHost, FunctionRegistryLooksUpByClassNameAndSignature) {
         const char* sig;
         bool found;
     } lookups[] = {
-        {"org/app/Host", "ShowRewardedVideo", "()V", true},  {"org/app/Host", "ShowRewardedVideo", "()F", false},
+        {"org/app/Host", "ShowRewardedVideo", "()V", true},   {"org/app/Host", "ShowRewardedVideo", "()F", false},
         {"org/app/Other", "ShowRewardedVideo", "()V", false}, {"org/app/Host", "showRewardedVideo", "()V", false},
         {"org/app/Host", "getAdScaleRatio", "()F", true},
     };

@@ -26,7 +26,8 @@ public:
         for (const Vec2& c : q.corners) {
             x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
         }
-        drawn.push_back({texture, Rect(x0, y0, x1 - x0, y1 - y0), !scissors.empty(), scissors.empty() ? Rect() : scissors.back()});
+        drawn.push_back(
+            {texture, Rect(x0, y0, x1 - x0, y1 - y0), !scissors.empty(), scissors.empty() ? Rect() : scissors.back()});
     }
     void pushScissor(const Rect& r) override { scissors.push_back(r); }
     void popScissor() override { scissors.pop_back(); }

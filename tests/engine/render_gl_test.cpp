@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Texture.h"
-#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/RenderCanvas.h"
 #include "engine/scene/SceneManager.h"
@@ -273,8 +273,8 @@ TEST_F(RenderGL, SnapshotInACanvasLiesOverTheLiveSpritesInASqueezedLayer) {
     EXPECT_LT(differing, coloured / 20) << differing << " of " << coloured;
     for (const Vec2 probe : {Vec2(60, 70 * 0.8f + 20), Vec2(140, 100 + 50 * 0.8f), Vec2(125, 100 + 40 * 0.8f)}) {
         const int x = static_cast<int>(probe.x), y = static_cast<int>(probe.y);
-        EXPECT_TRUE(rtest::near(live.at(x, y), snap.at(x, y), 3)) << x << "," << y << " " << live.at(x, y) << " "
-                                                                   << snap.at(x, y);
+        EXPECT_TRUE(rtest::near(live.at(x, y), snap.at(x, y), 3))
+            << x << "," << y << " " << live.at(x, y) << " " << snap.at(x, y);
     }
 }
 
@@ -410,11 +410,10 @@ TEST_F(RenderGL, NestedScissorsClipToTheirIntersection) {
         Rgba want;
     };
     const Probe probes[] = {
-        {80, 30, kRed},     // in both
-        {100, 100, kGreen}, // in the outer one only
-        {25, 25, kGreen},
-        {150, 30, kBlack},  // in the inner one only
-        {10, 10, kBlack},   // in neither
+        {80, 30, kRed},                         // in both
+        {100, 100, kGreen},                     // in the outer one only
+        {25, 25, kGreen},   {150, 30, kBlack},  // in the inner one only
+        {10, 10, kBlack},                       // in neither
     };
     for (const Probe& pr : probes) EXPECT_TRUE(rtest::near(p.at(pr.x, pr.y), pr.want, 0)) << pr.x << "," << pr.y;
     EXPECT_EQ(renderer_->drawCallsLastFrame(), 2u);

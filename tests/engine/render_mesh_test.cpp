@@ -83,25 +83,34 @@ struct Shape {
 
 std::vector<Shape> shapes() {
     std::vector<Shape> s;
-    s.push_back({"soft ellipse", paint(240, 150, [](int x, int y) { return softEllipse(x, y, 240, 150, 4); }), 0.55,
-                 0.87});
+    s.push_back(
+        {"soft ellipse", paint(240, 150, [](int x, int y) { return softEllipse(x, y, 240, 150, 4); }), 0.55, 0.87});
     s.push_back({"plate with a faint shadow",
-                 paint(200, 120, [](int x, int y) { return std::max<uint8_t>(softEllipse(x, y, 200, 120, 30) > 180 ? 255 : 0,
-                                                                            softEllipse(x, y, 200, 120, 1) > 0 ? 20 : 0); }),
+                 paint(200, 120,
+                       [](int x, int y) {
+                           return std::max<uint8_t>(softEllipse(x, y, 200, 120, 30) > 180 ? 255 : 0,
+                                                    softEllipse(x, y, 200, 120, 1) > 0 ? 20 : 0);
+                       }),
                  0.6, 0.9});
-    s.push_back({"ring with a hole", paint(160, 160, [](int x, int y) {
-                     const float d = std::hypot(x + 0.5f - 80, y + 0.5f - 80);
-                     return static_cast<uint8_t>(d < 78 && d > 40 ? 255 : 0);
-                 }),
+    s.push_back({"ring with a hole",
+                 paint(160, 160,
+                       [](int x, int y) {
+                           const float d = std::hypot(x + 0.5f - 80, y + 0.5f - 80);
+                           return static_cast<uint8_t>(d < 78 && d > 40 ? 255 : 0);
+                       }),
                  0.15, 0.9});
-    s.push_back({"two blobs", paint(200, 100, [](int x, int y) {
-                     return static_cast<uint8_t>(std::hypot(x - 40.0f, y - 50.0f) < 30 || std::hypot(x - 160.0f, y - 50.0f) < 30
-                                                     ? 255 : 0);
-                 }),
+    s.push_back({"two blobs",
+                 paint(200, 100,
+                       [](int x, int y) {
+                           return static_cast<uint8_t>(
+                               std::hypot(x - 40.0f, y - 50.0f) < 30 || std::hypot(x - 160.0f, y - 50.0f) < 30 ? 255
+                                                                                                               : 0);
+                       }),
                  0.25, 0.8});
     s.push_back({"fully opaque", paint(64, 48, [](int, int) { return uint8_t{255}; }), 1.0, 1.0});
     s.push_back({"one pixel wide", paint(1, 30, [](int, int) { return uint8_t{255}; }), 0.0, 1.0});
-    s.push_back({"speckles", paint(50, 50, [](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % 11 == 0 ? 255 : 0); }),
+    s.push_back({"speckles",
+                 paint(50, 50, [](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % 11 == 0 ? 255 : 0); }),
                  0.0, 1.0});
     return s;
 }
@@ -210,11 +219,9 @@ TEST(ImageMesh, TextureTakesOnlyTheMeshOfItsOwnPicture) {
 TEST(ImageMesh, CacheLoadsTheMeshBesideThePngAndLogsOneThatDoesNotFit) {
     rtest::AssetScope assets;
     std::vector<std::string> logged;
-    const int sink = addLogSink(
-        [](void* user, const char* text, const char*, LogPriority, bool) {
-            static_cast<std::vector<std::string>*>(user)->push_back(text);
-        },
-        &logged);
+    const int sink = addLogSink([](void* user, const char* text, const char*, LogPriority,
+                                   bool) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+                                &logged);
     const auto ellipse = [](int x, int y) { return Color4B{255, 255, 255, softEllipse(x, y, 40, 30, 2)}; };
     assets.folder.writePng("good.png", 40, 30, ellipse);
     assets.folder.writePng("stale.png", 40, 30, ellipse);
@@ -233,7 +240,8 @@ TEST(ImageMesh, CacheLoadsTheMeshBesideThePngAndLogsOneThatDoesNotFit) {
     EXPECT_EQ(TextureCache::instance().get("broken.png")->mesh(), nullptr);
     removeLogSink(sink);
     auto mentions = [&](const std::string& s) {
-        return std::any_of(logged.begin(), logged.end(), [&](const std::string& l) { return l.find(s) != std::string::npos; });
+        return std::any_of(logged.begin(), logged.end(),
+                           [&](const std::string& l) { return l.find(s) != std::string::npos; });
     };
     EXPECT_TRUE(mentions("stale.mesh")) << "a mesh of another picture is named";
     EXPECT_TRUE(mentions("broken.mesh")) << "an unreadable mesh is named";
@@ -257,7 +265,9 @@ TEST(ImageMesh, APlaceholderTakesThePicturesRecordedSize) {
         const char* file;
         int w, h;
     };
-    const Case cases[] = {{"damaged.png", 40, 30}, {"gone.png", 40, 30}, {"nomesh.png", Texture::kPlaceholderSize, Texture::kPlaceholderSize}};
+    const Case cases[] = {{"damaged.png", 40, 30},
+                          {"gone.png", 40, 30},
+                          {"nomesh.png", Texture::kPlaceholderSize, Texture::kPlaceholderSize}};
     for (const Case& c : cases) {
         Texture* t = TextureCache::instance().get(c.file);
         EXPECT_TRUE(t->isPlaceholder()) << c.file;

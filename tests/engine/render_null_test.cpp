@@ -60,12 +60,12 @@ TEST_F(RenderNull, ProgressBarVisiblePartFollowsMidpointAndRate) {
         Rect visible;  // the image is 200 x 50
     };
     const Case cases[] = {
-        {{0.5f, 0.5f}, {1, 0}, 50, {50, 0, 100, 50}},    // grows from the middle
+        {{0.5f, 0.5f}, {1, 0}, 50, {50, 0, 100, 50}},  // grows from the middle
         {{0.5f, 0.5f}, {1, 1}, 50, {50, 12.5f, 100, 25}},
         {{0, 0}, {1, 1}, 0, {0, 0, 0, 0}},
-        {{0, 0}, {0.5f, 0}, 0, {0, 0, 100, 50}},          // half the rate: half the image at 0 %
-        {{1, 1}, {1, 0}, 150, {0, 0, 200, 50}},          // clamped to 100
-        {{0, 0}, {1, 0}, -20, {0, 0, 0, 50}},            // clamped to 0
+        {{0, 0}, {0.5f, 0}, 0, {0, 0, 100, 50}},  // half the rate: half the image at 0 %
+        {{1, 1}, {1, 0}, 150, {0, 0, 200, 50}},   // clamped to 100
+        {{0, 0}, {1, 0}, -20, {0, 0, 0, 50}},     // clamped to 0
     };
     assets_.folder.writeSolidPng("bar.png", 200, 50, {0, 0, 0, 255});
     for (const Case& c : cases) {

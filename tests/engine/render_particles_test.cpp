@@ -18,7 +18,8 @@ namespace {
 
 std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n<dict>\n" +
            body + "</dict>\n</plist>\n";
 }
@@ -188,7 +189,8 @@ TEST_F(RenderParticles, NumbersOutOfTheirFieldsRangeKeepTheDefaultAndAreLoggedWi
     EXPECT_EQ(c.mode, ParticleConfig::Mode::Gravity);
     EXPECT_FLOAT_EQ(c.duration, 2);  // the keys in range are read as usual
     EXPECT_FLOAT_EQ(c.lifespan, 1);
-    for (const char* key : {"maxParticles", "blendFuncSource", "blendFuncDestination", "startParticleSize", "emitterType"})
+    for (const char* key :
+         {"maxParticles", "blendFuncSource", "blendFuncDestination", "startParticleSize", "emitterType"})
         EXPECT_EQ(log.countContaining("\"huge.plist\": key \"" + std::string(key) + "\""), 1u) << key;
     EXPECT_EQ(log.countContaining("duration"), 0u);
 }
@@ -196,8 +198,9 @@ TEST_F(RenderParticles, NumbersOutOfTheirFieldsRangeKeepTheDefaultAndAreLoggedWi
 // The browser's reader reads every file as UTF-8; the desktop once took the declaration's word for
 // it, so the same file gave two texture names.
 TEST_F(RenderParticles, FilesAreReadAsUtf8WhateverTheyDeclare) {
-    const std::string file = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<plist><dict>"
-                             "<key>textureFileName</key><string>cr\xC3\xA8me.png</string></dict></plist>";
+    const std::string file =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<plist><dict>"
+        "<key>textureFileName</key><string>cr\xC3\xA8me.png</string></dict></plist>";
     const ParticleConfig c = parseParticlePlist(file);
     ASSERT_TRUE(c.valid) << c.error;
     EXPECT_EQ(c.textureFileName, "cr\xC3\xA8me.png");
@@ -241,9 +244,9 @@ TEST_F(RenderParticles, FixedDurationEmitterStopsAndEndlessOneGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ParticleConfig cfg = parseParticlePlist(plist(integer("maxParticles", c.maxParticles) +
-                                                      real("particleLifespan", 10) + real("emissionRate", 30) +
-                                                      real("duration", c.duration)));
+        ParticleConfig cfg =
+            parseParticlePlist(plist(integer("maxParticles", c.maxParticles) + real("particleLifespan", 10) +
+                                     real("emissionRate", 30) + real("duration", c.duration)));
         ASSERT_TRUE(cfg.valid);
         RefPtr<ParticleSystem> p(ParticleSystem::createWithConfig(cfg));
         run(*p, 60);
@@ -296,9 +299,9 @@ TEST_F(RenderParticles, SettersInCodeChangeTheSystem) {
 }
 
 TEST_F(RenderParticles, GravityPullsParticlesAndTheyMoveInTheParentsSpace) {
-    ParticleConfig cfg = parseParticlePlist(plist(integer("maxParticles", 1) + real("particleLifespan", 10) +
-                                                  real("emissionRate", 60) + real("speed", 60) + real("angle", 0) +
-                                                  real("gravityy", -120)));
+    ParticleConfig cfg =
+        parseParticlePlist(plist(integer("maxParticles", 1) + real("particleLifespan", 10) + real("emissionRate", 60) +
+                                 real("speed", 60) + real("angle", 0) + real("gravityy", -120)));
     RefPtr<ParticleSystem> p(ParticleSystem::createWithConfig(cfg));
     p->setPosition(100, 100);
     run(*p, 1);
@@ -318,9 +321,9 @@ TEST_F(RenderParticles, ParticlesNeverDrawFromTheGamesRandomStream) {
         Random fresh(7);
         return fresh.next();
     }();
-    ParticleConfig cfg = parseParticlePlist(plist(integer("maxParticles", 50) + real("particleLifespan", 1) +
-                                                  real("angleVariance", 180) + real("speed", 10) +
-                                                  real("speedVariance", 5)));
+    ParticleConfig cfg =
+        parseParticlePlist(plist(integer("maxParticles", 50) + real("particleLifespan", 1) +
+                                 real("angleVariance", 180) + real("speed", 10) + real("speedVariance", 5)));
     RefPtr<ParticleSystem> p(ParticleSystem::createWithConfig(cfg));
     run(*p, 60);
     ASSERT_GT(p->getEmittedCount(), 0);

@@ -23,7 +23,8 @@ protected:
 TEST_F(RenderPrefetch, ImagesDecodedAheadMatchDecodingOnDemand) {
     AssetScope scope;
     scope.folder.writePng("pattern.png", 5, 3, [](int x, int y) {
-        return Color4B{static_cast<uint8_t>(40 * x), static_cast<uint8_t>(80 * y), 200, static_cast<uint8_t>(50 + 40 * x)};
+        return Color4B{static_cast<uint8_t>(40 * x), static_cast<uint8_t>(80 * y), 200,
+                       static_cast<uint8_t>(50 + 40 * x)};
     });
     scope.folder.writeBytes("garbage.png", "this is not a picture");
     scope.folder.writeBytes("empty.png", "");

@@ -55,7 +55,9 @@ protected:
             const int edge = std::min({x, y, 119 - x, 79 - y});
             return Color4B{60, static_cast<uint8_t>(90 + y), 200, static_cast<uint8_t>(edge >= 4 ? 255 : 60 * edge)};
         });
-        image("bg", W, H, [](int x, int y) { return Color4B{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 90, 255}; });
+        image("bg", W, H, [](int x, int y) {
+            return Color4B{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 90, 255};
+        });
     }
 
     // The frame with savings on and off; both are returned, the renderer left with savings on.
@@ -216,8 +218,8 @@ TEST_F(RenderSavings, InvisibleQuadsCostNoDrawCall) {
         Vec2 at;
         uint8_t opacity;
     };
-    const Hidden hidden[] = {{"opacity 0", {60, 60}, 0}, {"left of the view", {-70, 100}, 255},
-                             {"above the view", {100, H + 50.0f}, 255}};
+    const Hidden hidden[] = {
+        {"opacity 0", {60, 60}, 0}, {"left of the view", {-70, 100}, 255}, {"above the view", {100, H + 50.0f}, 255}};
     // Plates with a stove between each two that is not seen: drawn, each stove would cut the batch.
     auto scene = [&](bool withHidden) {
         RefPtr<Node> root(Node::create());

@@ -146,9 +146,9 @@ namespace {
 
 struct OtherFingerCase {
     const char* what;
-    Vec2 at;        // where the second finger lands (design)
-    int landsAt;    // frame of the first finger's drag it lands in
-    int leavesAt;   // frame it lifts in (after the drag's 10 frames: once the first finger is up)
+    Vec2 at;       // where the second finger lands (design)
+    int landsAt;   // frame of the first finger's drag it lands in
+    int leavesAt;  // frame it lifts in (after the drag's 10 frames: once the first finger is up)
     bool cancelled;
 };
 

@@ -88,11 +88,9 @@ private:
 class LogCapture {
 public:
     LogCapture() {
-        id_ = eng::addLogSink(
-            [](void* user, const char* text, const char*, eng::LogPriority, bool) {
-                static_cast<LogCapture*>(user)->lines.emplace_back(text);
-            },
-            this);
+        id_ = eng::addLogSink([](void* user, const char* text, const char*, eng::LogPriority,
+                                 bool) { static_cast<LogCapture*>(user)->lines.emplace_back(text); },
+                              this);
     }
     ~LogCapture() { eng::removeLogSink(id_); }
     size_t countContaining(const std::string& a, const std::string& b = {}) const {

@@ -135,13 +135,22 @@ TEST(RenderTexture, SearchPathFollowsWhereTheProgramLies) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"installed: beside the program, then share/ relative to it; never the build folder", "", "/opt/pp/bin",
+        {"installed: beside the program, then share/ relative to it; never the build folder",
+         "",
+         "/opt/pp/bin",
          {"/opt/pp/bin/assets", "/opt/pp/bin/../share/pan-and-plate"}},
-        {"the environment's folder first", "/from/env", "/opt/pp/bin",
+        {"the environment's folder first",
+         "/from/env",
+         "/opt/pp/bin",
          {"/from/env", "/opt/pp/bin/assets", "/opt/pp/bin/../share/pan-and-plate"}},
-        {"a folder merely named like the build folder is not in it", "", std::string(PP_BINARY_DIR) + "-copy/bin",
-         {std::string(PP_BINARY_DIR) + "-copy/bin/assets", std::string(PP_BINARY_DIR) + "-copy/bin/../share/pan-and-plate"}},
-        {"run from the build folder: the build's assets last", "", inBuild,
+        {"a folder merely named like the build folder is not in it",
+         "",
+         std::string(PP_BINARY_DIR) + "-copy/bin",
+         {std::string(PP_BINARY_DIR) + "-copy/bin/assets",
+          std::string(PP_BINARY_DIR) + "-copy/bin/../share/pan-and-plate"}},
+        {"run from the build folder: the build's assets last",
+         "",
+         inBuild,
          {inBuild + "/assets", inBuild + "/../share/pan-and-plate", buildAssets}},
     };
     for (const Case& c : cases) EXPECT_EQ(assetSearchPathFor(c.env, c.exe), c.expected) << c.what;
@@ -195,8 +204,10 @@ TEST(RenderTexture, ImagesTheFuzzerFoundAreRefusedWithAReasonBeforeDecoding) {
         bool decodes;
         const char* reason;
     } cases[] = {
-        {"image_declared_16384_square.png", 0, false, "declared size 16384 x 16384 is beyond the texture limit of 8192"},
-        {"image_declared_16384_square.png", 16384, false, "declared size 16384 x 16384 is beyond the budget of 16777216"},
+        {"image_declared_16384_square.png", 0, false,
+         "declared size 16384 x 16384 is beyond the texture limit of 8192"},
+        {"image_declared_16384_square.png", 16384, false,
+         "declared size 16384 x 16384 is beyond the budget of 16777216"},
         {"image_chunk_past_the_end.png", 0, false, "a chunk runs past the end of the file"},
         {"image_failure_without_reason.png", 0, false, "corrupt image data"},
         {"image_empty_first_data_chunk.png", 0, true, ""},  // empty chunks before and between the data
@@ -231,7 +242,9 @@ TEST(RenderTexture, AnImageBeyondTheTextureLimitIsAPlaceholderLoggedWithItsSize)
     Texture* fits = TextureCache::instance().get("fits.png");
     setImageSideLimit(0);
     EXPECT_TRUE(wide->isPlaceholder());
-    EXPECT_EQ(log.countContaining("\"wide.png\" cannot be decoded (declared size 65 x 1 is beyond the texture limit of 64"), 1u);
+    EXPECT_EQ(
+        log.countContaining("\"wide.png\" cannot be decoded (declared size 65 x 1 is beyond the texture limit of 64"),
+        1u);
     EXPECT_FALSE(fits->isPlaceholder());
     EXPECT_EQ(fits->width(), 64);
 }

@@ -63,8 +63,7 @@ std::string checkStore(const std::string& folder) {
     if (value != 1.0f && value != 2.0f) return "value is " + std::to_string(value);
     if (s.getBool("odd", value == 1.0f) != (value == 2.0f)) return "value and its marker disagree";
     for (int i = 0; i < kPadding; ++i) {
-        if (s.getFloat("padding_" + std::to_string(i), -1) != float(i))
-            return "padding " + std::to_string(i) + " lost";
+        if (s.getFloat("padding_" + std::to_string(i), -1) != float(i)) return "padding " + std::to_string(i) + " lost";
     }
     return "";
 }
@@ -174,8 +173,7 @@ TEST(StoreCopies, TwoProcessesSettingKeysOfTheirOwnLoseNoneOfEachOthers) {
         KeyValueStore s(folder);
         int present = 0;
         for (const char* prefix : {"a", "b"}) {
-            for (int i = 0; i < kRounds; ++i)
-                present += s.getBool(std::string(prefix) + "_" + std::to_string(i));
+            for (int i = 0; i < kRounds; ++i) present += s.getBool(std::string(prefix) + "_" + std::to_string(i));
         }
         std::printf("store copies (%s): %d of %d keys present\n", r.name, present, 2 * kRounds);
         EXPECT_EQ(present, 2 * kRounds);

@@ -36,9 +36,7 @@ std::string readText(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -59,9 +57,8 @@ public:
     }
 
     int open(const char* path, int flags, mode_t mode) override {
-        return fails((flags & O_ACCMODE) == O_RDONLY ? OpenToRead : OpenToWrite)
-                   ? -1
-                   : StoreFiles::open(path, flags, mode);
+        return fails((flags & O_ACCMODE) == O_RDONLY ? OpenToRead : OpenToWrite) ? -1
+                                                                                 : StoreFiles::open(path, flags, mode);
     }
     ssize_t read(int fd, void* buffer, size_t size) override {
         return fails(Read) ? -1 : StoreFiles::read(fd, buffer, size);
@@ -70,9 +67,7 @@ public:
         return fails(Write) ? -1 : StoreFiles::write(fd, data, size);
     }
     int fsync(int fd) override { return fails(Fsync) ? -1 : StoreFiles::fsync(fd); }
-    int rename(const char* from, const char* to) override {
-        return fails(Rename) ? -1 : StoreFiles::rename(from, to);
-    }
+    int rename(const char* from, const char* to) override { return fails(Rename) ? -1 : StoreFiles::rename(from, to); }
     int lock(int fd) override { return fails(Lock) ? -1 : StoreFiles::lock(fd); }
 
 private:
@@ -106,8 +101,7 @@ protected:
     std::string listing(const std::string& folder) const {
         std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-            names.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         std::string out;
         for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
@@ -275,9 +269,7 @@ TEST_F(Store, DamagedFilesAreMovedAsideKeepingTheWholeEntriesBeforeTheDamage) {
         std::vector<std::string> kept;  // the keys read from before the damage
     };
     const std::vector<Row> rows = {
-        {"cut inside the last value",
-         valid.substr(0, valid.rfind("<true/>") + 3),
-         {"AdScaleRatio", "FirstLaunch"}},
+        {"cut inside the last value", valid.substr(0, valid.rfind("<true/>") + 3), {"AdScaleRatio", "FirstLaunch"}},
         {"cut inside a key", valid.substr(0, valid.find("First")), {"AdScaleRatio"}},
         {"cut after the last entry",
          valid.substr(0, valid.rfind("</dict>")),
@@ -472,9 +464,7 @@ TEST_F(Store, AFailedWriteStaysPendingAndIsRetriedUntilItSucceeds) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         std::system(("rm -rf '" + dir_ + "'/*").c_str());
-        writeText(
-            file(),
-            "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><false/></dict></plist>");
+        writeText(file(), "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><false/></dict></plist>");
         log_.clear();
         KeyValueStore s(dir_);
         files_.failNext(r.call, r.error, 3);
@@ -570,8 +560,7 @@ TEST_F(Store, UnwrittenKeysWaitForTheCommitWhenAskedTo) {
     ASSERT_TRUE(tab.flush());
     const unsigned mark = tab.changeMark();
     // Another tab's copy lands before the browser kept ours: the next merge still writes ours.
-    writeText(file(),
-              "<plist><dict><key>isLevel3_Open</key><false/><key>isLevel4_Open</key><true/></dict></plist>");
+    writeText(file(), "<plist><dict><key>isLevel3_Open</key><false/><key>isLevel4_Open</key><true/></dict></plist>");
     ASSERT_TRUE(tab.flush());
     KeyValueStore merged(dir_);
     EXPECT_TRUE(merged.getBool("isLevel3_Open"));
@@ -642,9 +631,7 @@ TEST_F(Store, EveryFileStateThroughLaunchUnlockSoundBackgroundAndExit) {
          false,
          {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
         {"oversized",
-         [&] {
-             writeText(file(), unlocked + std::string(KeyValueStore::kMaxFileBytes, ' ') + "</dict></plist>");
-         },
+         [&] { writeText(file(), unlocked + std::string(KeyValueStore::kMaxFileBytes, ' ') + "</dict></plist>"); },
          false,
          {"-- untouched", "-+ untouched", "-+ untouched", "-+ untouched", "-+ untouched", "--"}},
         {"read-only folder",
@@ -836,8 +823,7 @@ TEST(StoreFolder, ComesFromTheEnvironment) {
     };
     const char* names[] = {"PAN_AND_PLATE_DATA", "XDG_DATA_HOME", "HOME"};
     std::vector<std::optional<std::string>> saved;
-    for (const char* n : names)
-        saved.push_back(getenv(n) ? std::optional<std::string>(getenv(n)) : std::nullopt);
+    for (const char* n : names) saved.push_back(getenv(n) ? std::optional<std::string>(getenv(n)) : std::nullopt);
     for (const Row& r : rows) {
         const char* values[] = {r.data, r.xdg, r.home};
         for (int i = 0; i < 3; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);

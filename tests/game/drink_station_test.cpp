@@ -308,10 +308,9 @@ TEST_P(DrinkControl, LeadsToItsStationAfterThePulse) {
 const ControlCase kControlCases[] = {
     {1, "menu", 2}, {1, "prev", 7}, {2, "prev", 7}, {3, "prev", 7}, {4, "prev", 7}, {1, "next", 3}, {4, "next", 3},
 };
-INSTANTIATE_TEST_SUITE_P(Controls, DrinkControl, ::testing::ValuesIn(kControlCases),
-                         [](const auto& info) {
-                             return std::string(info.param.control) + "Level" + std::to_string(info.param.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(Controls, DrinkControl, ::testing::ValuesIn(kControlCases), [](const auto& info) {
+    return std::string(info.param.control) + "Level" + std::to_string(info.param.level);
+});
 
 TEST_F(Drink, TheBackKeyLeadsToLevelSelectionEvenDuringAPulseAndOnlyOnce) {
     start(1);

@@ -125,7 +125,8 @@ TEST_F(Table, APlateDesignIsAppliedToggledBackAndReplaced) {
     EXPECT_EQ(plays("Sparkle4.mp3"), 1);
     bool sparkle = false;
     for (eng::Node* n : view->getChildren())
-        sparkle |= dynamic_cast<eng::ParticleSystem*>(n) && n->getLocalZOrder() == 1000 && n->getPosition() == Vec2(384, 300);
+        sparkle |=
+            dynamic_cast<eng::ParticleSystem*>(n) && n->getLocalZOrder() == 1000 && n->getPosition() == Vec2(384, 300);
     EXPECT_TRUE(sparkle);
     EXPECT_EQ(view->chosenThumb, -1);
 

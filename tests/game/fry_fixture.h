@@ -10,11 +10,11 @@
 
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/platform/Application.h"
-#include "engine/testing/TestRunner.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Sprite.h"
+#include "engine/testing/TestRunner.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"

@@ -1,7 +1,7 @@
 // The frying station's carried items: oil bottle, food, salt and pepper.
-#include <ostream>
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "tests/game/fry_fixture.h"
 
@@ -369,7 +369,7 @@ TEST_F(FrySeasoning, AnotherFingerSwitchesTheStoveWhileAShakerIsCarriedAndTouche
     frames(1);
     EXPECT_EQ(view->pepperShaker->getTag(), -1);
     runner.up(2, design(mid(view->pepperShaker)));
-    frames(7);  // past the knob's guard
+    frames(7);             // past the knob's guard
     runner.down(2, knob);  // and off again
     frames(1);
     runner.up(2, knob);

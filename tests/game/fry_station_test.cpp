@@ -1,8 +1,8 @@
 // The frying station's frame, stove, frying progress, completion and controls.
-#include <ostream>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "engine/platform/Runner.h"
 #include "engine/render/ImageCodec.h"
@@ -159,7 +159,9 @@ Mean meanColour(const std::string& name) {
     if (n > 0) m = {m.r / n, m.g / n, m.b / n};
     return m;
 }
-double distance(Mean a, Mean b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
+double distance(Mean a, Mean b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
 
 TEST_P(FryLevel, TheWarmestTintMakesTheSwapToTheCookedPictureASmallStep) {
     const LevelCase& c = GetParam();
@@ -222,8 +224,9 @@ TEST_F(FryEgg, TouchesAndTheBackKeyInTheFirstTwoSecondsDoNothing) {
 
 TEST_F(FryEgg, FoodKnobAndShakersAreLockedBeforeTheOil) {
     untilPlayable();
-    for (const eng::Node* item : {static_cast<eng::Node*>(view->food), static_cast<eng::Node*>(view->stoveKnob),
-                                  static_cast<eng::Node*>(view->saltShaker), static_cast<eng::Node*>(view->pepperShaker)}) {
+    for (const eng::Node* item :
+         {static_cast<eng::Node*>(view->food), static_cast<eng::Node*>(view->stoveKnob),
+          static_cast<eng::Node*>(view->saltShaker), static_cast<eng::Node*>(view->pepperShaker)}) {
         dragTo(item, Vec2(386, 330));
     }
     seconds(1.0);

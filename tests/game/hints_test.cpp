@@ -12,10 +12,10 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
-#include "engine/testing/TestRunner.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Sprite.h"
+#include "engine/testing/TestRunner.h"
 #include "game/screens/ExitPopup.h"
 #include "game/screens/LevelScreen.h"
 #include "game/shell/GameApp.h"
@@ -46,12 +46,18 @@ struct ItemState {
     eng::Rect box;
     size_t actions = 0;
     explicit ItemState(const eng::Node* n)
-        : position(n->getPosition()), rotation(n->getRotation()), scaleX(n->getScaleX()), scaleY(n->getScaleY()),
-          tag(n->getTag()), opacity(n->getOpacity()), box(n->getBoundingBox()), actions(n->getNumberOfRunningActions()) {}
+        : position(n->getPosition()),
+          rotation(n->getRotation()),
+          scaleX(n->getScaleX()),
+          scaleY(n->getScaleY()),
+          tag(n->getTag()),
+          opacity(n->getOpacity()),
+          box(n->getBoundingBox()),
+          actions(n->getNumberOfRunningActions()) {}
     bool operator==(const ItemState& o) const {
         return position == o.position && rotation == o.rotation && scaleX == o.scaleX && scaleY == o.scaleY &&
-               tag == o.tag && opacity == o.opacity && box.origin == o.box.origin && box.size.width == o.box.size.width &&
-               box.size.height == o.box.size.height && actions == o.actions;
+               tag == o.tag && opacity == o.opacity && box.origin == o.box.origin &&
+               box.size.width == o.box.size.width && box.size.height == o.box.size.height && actions == o.actions;
     }
 };
 
@@ -287,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                    7,
                    "TosterView",
                    1,
-                   {{"Toaster_Switch.png", "pull down", "Toaster_Switch.png"}, {"setting_next.png", "tap", "setting_next.png"}},
+                   {{"Toaster_Switch.png", "pull down", "Toaster_Switch.png"},
+                    {"setting_next.png", "tap", "setting_next.png"}},
                    nullptr},
         ScreenCase{"Drink",
                    8,
@@ -487,14 +494,15 @@ TEST_F(HintsTest, TheWiggleSoundFollowsTheSoundSwitch) {
     eng::audio().setEffectsVolume(0.0f);  // as the menu's switch leaves it
     tap(pointOn(runner.screenAs<game::FryRecipeView>()->food));
     const auto& calls = runner.audio().calls();
-    auto it = std::find_if(calls.begin(), calls.end(),
-                           [](const eng::AudioCall& c) { return c.op == "playEffect" && c.file == Hints::kWiggleSound; });
+    auto it = std::find_if(calls.begin(), calls.end(), [](const eng::AudioCall& c) {
+        return c.op == "playEffect" && c.file == Hints::kWiggleSound;
+    });
     ASSERT_NE(it, calls.end());
     EXPECT_EQ(it->effectsVolume, 0.0f);
     const auto sounds = runner.traceLines("sound");
-    EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(),
-                            [](const std::string& l) { return l.find(Hints::kWiggleSound) != std::string::npos; }))
-        << "traced as any other sound";
+    EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(), [](const std::string& l) {
+        return l.find(Hints::kWiggleSound) != std::string::npos;
+    })) << "traced as any other sound";
 }
 
 // ---- Where the hand never shows -------------------------------------------------------------------
@@ -619,46 +627,44 @@ TEST_P(HintsChangeNothing, TheStationEndsTheSameWithAndWithoutTheHand) {
     EXPECT_EQ(aloneHints, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stations, HintsChangeNothing,
-    ::testing::Values(
-        Session{"Frying", 6, "FryRecipeView", 1,
-                [](eng::TestRunner& r, eng::Node* s) {
-                    auto* fry = static_cast<game::FryRecipeView*>(s);
-                    r.runFor(14.0);
-                    r.tap(at(fry->food));
-                    r.tap(at(fry->pan));
-                    r.runFor(9.0);
-                    dragOnto(r, fry->oilBottle, Vec2(386, 370));
-                    r.runFor(1.0);
-                    r.tap(at(fry->stoveKnob));
-                    r.runFor(12.0);
-                    dragOnto(r, fry->food, Vec2(386, 330));
-                    r.runFor(15.0);
-                    r.tap(at(fry->stoveKnob));
-                    r.runFor(4.0);
-                    dragOnto(r, fry->saltShaker, Vec2(386, 330));
-                    r.runFor(14.0);
-                }},
-        Session{"EatingTable", 3, "EatingView", 2,
-                [](eng::TestRunner& r, eng::Node* s) {
-                    auto* table = static_cast<game::EatingView*>(s);
-                    r.runFor(12.0);
-                    r.tap(at(table->servingPlate));
-                    r.runFor(0.2);
-                    r.tap(at(table->glassFront));
-                    r.runFor(0.6);
-                    r.tap(at(table->glassFront));
-                    r.runFor(9.0);
-                    r.tap(at(table->doneButton));
-                    r.runFor(14.0);
-                    r.tap(at(table->meal));
-                    r.runFor(9.0);
-                    r.down(1, at(table->glassFront));
-                    r.runFor(2.0);
-                    r.up(1, at(table->glassFront));
-                    r.runFor(14.0);
-                }}),
-    [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stations, HintsChangeNothing,
+                         ::testing::Values(Session{"Frying", 6, "FryRecipeView", 1,
+                                                   [](eng::TestRunner& r, eng::Node* s) {
+                                                       auto* fry = static_cast<game::FryRecipeView*>(s);
+                                                       r.runFor(14.0);
+                                                       r.tap(at(fry->food));
+                                                       r.tap(at(fry->pan));
+                                                       r.runFor(9.0);
+                                                       dragOnto(r, fry->oilBottle, Vec2(386, 370));
+                                                       r.runFor(1.0);
+                                                       r.tap(at(fry->stoveKnob));
+                                                       r.runFor(12.0);
+                                                       dragOnto(r, fry->food, Vec2(386, 330));
+                                                       r.runFor(15.0);
+                                                       r.tap(at(fry->stoveKnob));
+                                                       r.runFor(4.0);
+                                                       dragOnto(r, fry->saltShaker, Vec2(386, 330));
+                                                       r.runFor(14.0);
+                                                   }},
+                                           Session{"EatingTable", 3, "EatingView", 2,
+                                                   [](eng::TestRunner& r, eng::Node* s) {
+                                                       auto* table = static_cast<game::EatingView*>(s);
+                                                       r.runFor(12.0);
+                                                       r.tap(at(table->servingPlate));
+                                                       r.runFor(0.2);
+                                                       r.tap(at(table->glassFront));
+                                                       r.runFor(0.6);
+                                                       r.tap(at(table->glassFront));
+                                                       r.runFor(9.0);
+                                                       r.tap(at(table->doneButton));
+                                                       r.runFor(14.0);
+                                                       r.tap(at(table->meal));
+                                                       r.runFor(9.0);
+                                                       r.down(1, at(table->glassFront));
+                                                       r.runFor(2.0);
+                                                       r.up(1, at(table->glassFront));
+                                                       r.runFor(14.0);
+                                                   }}),
+                         [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 }  // namespace

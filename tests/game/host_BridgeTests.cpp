@@ -19,7 +19,8 @@ TEST_F(Registry, LookupsGoByClassNameAndSignatureAndAreReleased) {
     const std::string cls = game::AppActivityClassName;
     registry->addVoid(cls, "ShowFullScreenAd", "()V", [&](const std::string*) { ++ads; });
     registry->addVoid("com/other/Activity", "ShowRewardedVideo", "()V", [&](const std::string*) { ++videos; });
-    registry->addVoid(cls, "openURL", "(Ljava/lang/String;)V", [&](const std::string* a) { urls.push_back(a ? *a : "?"); });
+    registry->addVoid(cls, "openURL", "(Ljava/lang/String;)V",
+                      [&](const std::string* a) { urls.push_back(a ? *a : "?"); });
     registry->addFloat(cls, "getAdScaleRatio", "()D", [] { return 1.0f; });  // wrong signature
 
     game::BridgeClass::ShowFullScreenAd();
@@ -40,7 +41,8 @@ TEST_F(Registry, OnlyARatioAboveOneHalfIsAReward) {
         float ratio;
         bool watched;
     };
-    for (const Case c : {Case{0.0f, false}, Case{0.5f, false}, Case{0.5000001f, true}, Case{0.51f, true}, Case{2.0f, true}}) {
+    for (const Case c :
+         {Case{0.0f, false}, Case{0.5f, false}, Case{0.5000001f, true}, Case{0.51f, true}, Case{2.0f, true}}) {
         ratio = c.ratio;
         EXPECT_EQ(game::BridgeClass::checkVideoLoaded(), c.watched) << c.ratio;
     }

@@ -273,8 +273,8 @@ TEST_F(Desktop, TheBackKeyBelongsToTheOverlayOnTop) {
         const char* name;
         host::AdMode mode;
         std::function<void()> show;
-        double after;        // seconds between showing and the back key
-        bool stillShown;     // after the back key
+        double after;     // seconds between showing and the back key
+        bool stillShown;  // after the back key
     };
     const Case cases[] = {
         {"video", host::AdMode::Video, [] { game::BridgeClass::ShowRewardedVideo(); }, 1.0, false},
@@ -358,12 +358,18 @@ TEST(DesktopHostUrls, OpenableAddresses) {
         bool ok;
     };
     const Case cases[] = {
-        {"https://example.org", true},          {"http://example.org/a?b=c", true},
-        {"HTTPS://EXAMPLE.ORG", true},          {"https://", false},
-        {"https:///path", false},               {"ftp://example.org", false},
-        {"file:///etc/passwd", false},          {"javascript:alert(1)", false},
-        {"https://exa mple.org", false},        {"https://example.org/\n--flag", false},
-        {"", false},                            {"-https://example.org", false},
+        {"https://example.org", true},
+        {"http://example.org/a?b=c", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"https://", false},
+        {"https:///path", false},
+        {"ftp://example.org", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://exa mple.org", false},
+        {"https://example.org/\n--flag", false},
+        {"", false},
+        {"-https://example.org", false},
     };
     for (const Case& c : cases) EXPECT_EQ(host::isOpenableUrl(c.url), c.ok) << c.url;
 }

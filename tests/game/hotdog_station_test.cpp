@@ -38,7 +38,8 @@ protected:
     // its edges, inside `area` (layer coordinates).
     std::vector<std::pair<int, int>> bunPixelsIn(const eng::Rect& area) {
         std::ifstream file(std::string(PP_ASSET_DIR) + "/HD_Bread_2.png", std::ios::binary);
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                               std::istreambuf_iterator<char>());
         eng::DecodedImage img;
         std::string reason;
         EXPECT_TRUE(eng::decodePng(bytes, img, reason)) << reason;

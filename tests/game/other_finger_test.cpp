@@ -34,7 +34,9 @@ struct Play {
     game::ScreenFrame* screen = nullptr;
 
     template <class T>
-    T* as() const { return dynamic_cast<T*>(screen); }
+    T* as() const {
+        return dynamic_cast<T*>(screen);
+    }
     template <class T>
     void start(int level) {
         game::resetGameState();
@@ -121,13 +123,13 @@ int toppingsOn(const game::SandwichView* v) {
 
 struct Gesture {
     const char* name;
-    std::function<void(Play&)> ready;               // the station built and brought to the gesture
-    std::function<Vec2(Play&)> from;                // where the gesture's finger lands (design)
+    std::function<void(Play&)> ready;                    // the station built and brought to the gesture
+    std::function<Vec2(Play&)> from;                     // where the gesture's finger lands (design)
     std::function<std::vector<Vec2>(Play&, Vec2)> path;  // its moves, one a frame, from `from`
-    std::function<Vec2(Play&)> usable;              // something else usable, for the other finger
-    Vec2 palm;                                      // layer point where nothing is usable
-    std::function<std::string(Play&)> counts;       // state the node tree does not show
-    std::function<bool(Play&)> happened;            // the gesture's outcome, alone (checks the fixture)
+    std::function<Vec2(Play&)> usable;                   // something else usable, for the other finger
+    Vec2 palm;                                           // layer point where nothing is usable
+    std::function<std::string(Play&)> counts;            // state the node tree does not show
+    std::function<bool(Play&)> happened;                 // the gesture's outcome, alone (checks the fixture)
 };
 
 std::string num(double v) { return std::to_string(v); }
@@ -221,7 +223,7 @@ const Gesture kGestures[] = {
      [](Play& p) { return pointOn(p.as<game::TosterView>()->lever); },
      [](Play&, Vec2 from) { return line(from, from + Vec2(0, -100), 20, 150); },
      [](Play& p) { return p.design(Vec2(614, 250)); },  // below the lever, not on it
-     {600, 120},                                          // a palm below the lever
+     {600, 120},                                        // a palm below the lever
      [](Play& p) { return std::to_string(p.as<game::TosterView>()->leverSteps); },
      [](Play& p) {
          const int steps = p.as<game::TosterView>()->leverSteps;
@@ -294,7 +296,15 @@ const Gesture kGestures[] = {
 
 // ---- What the other finger does -------------------------------------------------------------------
 
-enum class Other { RestsFirst, RestsAfter, TapsSomethingUsable, TapsTheMenu, LiftsMidway, CancelledMidway, OnTheSameItem };
+enum class Other {
+    RestsFirst,
+    RestsAfter,
+    TapsSomethingUsable,
+    TapsTheMenu,
+    LiftsMidway,
+    CancelledMidway,
+    OnTheSameItem
+};
 
 const char* describe(Other o) {
     switch (o) {
@@ -335,8 +345,9 @@ std::string firstDifference(const std::string& a, const std::string& b) {
         if (endA == std::string::npos || endB == std::string::npos) break;
         at = endA + 1;
     }
-    return a.size() == b.size() ? "" : "alone:    ...(" + std::to_string(a.size()) + " characters)\ntogether: ...(" +
-                                           std::to_string(b.size()) + " characters)";
+    return a.size() == b.size() ? ""
+                                : "alone:    ...(" + std::to_string(a.size()) + " characters)\ntogether: ...(" +
+                                      std::to_string(b.size()) + " characters)";
 }
 
 eng::Sprite* menuOf(game::ScreenFrame* screen) {

@@ -1,7 +1,7 @@
 // Level selection: paging, locked boards, rewarded-video unlocking, starting a level.
 #include "engine/actions/Actions.h"
-#include "game/screens/LevelScreen.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/screens/LevelScreen.h"
 #include "shell_Support.h"
 
 namespace {
@@ -123,8 +123,8 @@ TEST_F(Levels, TheCookOnTheGrassStandsClearOfTheBoardsAndControlsOnTallAndWideSc
         openLevels(1, options);
         const eng::Rect box = levels->friendOnGrass->getBoundingBox();
         for (const eng::Sprite* control : {levels->prevButton, levels->nextButton, levels->homeButton, board(1)})
-            EXPECT_FALSE(box.intersects(control->getBoundingBox())) << width << "x" << height << ": the cook overlaps "
-                                                                     << shelltest::fileOf(control);
+            EXPECT_FALSE(box.intersects(control->getBoundingBox()))
+                << width << "x" << height << ": the cook overlaps " << shelltest::fileOf(control);
         // Its feet are on the screen: the layer shows y from -128 (squeezed, tall) or 0 (wide) up.
         EXPECT_GE(levels->convertToWorldSpace(box.origin).y, 0.0f) << width << "x" << height;
     }
@@ -152,7 +152,7 @@ TEST_F(Levels, BoardThreesRewardOpensItButOnlyAFurtherTouchStartsIt) {
     EXPECT_TRUE(eng::store().has("isVideoLoaded"));
     EXPECT_FALSE(eng::store().getBool("isVideoLoaded", true));
     EXPECT_EQ(runner->audio().countPlays("Tap Button2.mp3"), 0);  // no sound for a locked board
-    runner->runFor(2.0);  // no reward yet: still locked, still polling
+    runner->runFor(2.0);                                          // no reward yet: still locked, still polling
     EXPECT_EQ(badge(3)->getOpacity(), 255);
     EXPECT_TRUE(levels->isScheduled("checkLock"));
 

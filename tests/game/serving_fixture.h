@@ -11,9 +11,9 @@
 
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/platform/Application.h"
-#include "engine/testing/TestRunner.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Sprite.h"
+#include "engine/testing/TestRunner.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/GameState.h"
 

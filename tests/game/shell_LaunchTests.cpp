@@ -17,12 +17,10 @@ TEST_F(Game, DesignSizeAndSqueezeArePortraitAtEveryWindowShape) {
         float scaleX, scaleY;
     };
     const Case cases[] = {
-        {480, 800, {768, 1024}, 1.0f, 0.8f},   // portrait
-        {800, 480, {768, 1024}, 1.0f, 0.8f},   // landscape
-        {600, 600, {768, 1024}, 1.0f, 0.8f},
-        {1080, 1081, {768, 1024}, 1.0f, 0.8f},
-        {1081, 1080, {768, 1024}, 1.0f, 0.8f},
-        {540, 1170, {768, 1024}, 1.0f, 0.8f},  // a tall phone
+        {480, 800, {768, 1024}, 1.0f, 0.8f},  // portrait
+        {800, 480, {768, 1024}, 1.0f, 0.8f},  // landscape
+        {600, 600, {768, 1024}, 1.0f, 0.8f},   {1080, 1081, {768, 1024}, 1.0f, 0.8f},
+        {1081, 1080, {768, 1024}, 1.0f, 0.8f}, {540, 1170, {768, 1024}, 1.0f, 0.8f},  // a tall phone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);

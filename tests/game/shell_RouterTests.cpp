@@ -15,7 +15,7 @@ TEST_F(Game, EveryCodeFromOneToEightLeadsToItsScreen) {
         int code;
         const char* screen;
     };
-    const Case cases[] = {{1, "MainScreen"},   {2, "LevelScreen"},  {3, "EatingView"},    {4, "HotDogView"},
+    const Case cases[] = {{1, "MainScreen"},   {2, "LevelScreen"},   {3, "EatingView"}, {4, "HotDogView"},
                           {5, "SandwichView"}, {6, "FryRecipeView"}, {7, "TosterView"}, {8, "ColdDrinkView"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

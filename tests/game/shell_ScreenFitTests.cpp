@@ -69,7 +69,8 @@ TEST_F(Fit, TheDesignIsShownWholeCentredAndUndistorted) {
         // A round control is drawn round: its box in frame pixels keeps the image's shape.
         auto* menu = runner->screenAs<game::MainScreen>();
         const eng::Size image = menu->soundButton->getContentSize();
-        const eng::Rect box = (fit * menu->soundButton->nodeToWorldTransform()).apply(eng::Rect(0, 0, image.width, image.height));
+        const eng::Rect box =
+            (fit * menu->soundButton->nodeToWorldTransform()).apply(eng::Rect(0, 0, image.width, image.height));
         const double aspect = box.size.width / box.size.height, want = image.width / image.height;
         EXPECT_NEAR(aspect / want, 1.0, 0.02);
         // And a touch on the play control starts the game.

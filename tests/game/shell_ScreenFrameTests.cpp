@@ -82,7 +82,8 @@ TEST_F(Frame, TouchesAreConvertedIntoTheSqueezedLayersCoordinates) {
         eng::Vec2 design, layer;
     };
     // The layer is squeezed to 0.8 vertically about the design centre (384, 512).
-    const Case cases[] = {{{384, 512}, {384, 512}}, {{384, 100}, {384, -3}}, {{0, 1024}, {0, 1152}}, {{700, 912}, {700, 1012}}};
+    const Case cases[] = {
+        {{384, 512}, {384, 512}}, {{384, 100}, {384, -3}}, {{0, 1024}, {0, 1152}}, {{700, 912}, {700, 1012}}};
     int n = 0;
     for (const Case& c : cases) {
         runner->tap(c.design);
@@ -148,7 +149,9 @@ TEST_P(FrameFingers, OnlyTheFingerThatBeganAGestureReachesTheScreenUntilItLifts)
     const std::string input = GetParam().input;
     for (size_t i = 0; i + 3 <= input.size(); i += 4) {
         const int id = input[i + 1] - '0';
-        const eng::Vec2 p = input[i + 2] == 'l' ? eng::Vec2(100, 500) : input[i + 2] == 'r' ? eng::Vec2(600, 500) : eng::Vec2(600, 50);
+        const eng::Vec2 p = input[i + 2] == 'l'   ? eng::Vec2(100, 500)
+                            : input[i + 2] == 'r' ? eng::Vec2(600, 500)
+                                                  : eng::Vec2(600, 50);
         switch (input[i]) {
             case 'd': runner->down(id, p); break;
             case 'm': runner->move(id, p); break;
@@ -224,10 +227,8 @@ TEST_F(Frame, SetParticlePlacesTheStationEffectAtTheCentre) {
         const char* sound;
     };
     const Case cases[] = {
-        {{10, 20}, true, {384, 512}, -1.0f, "Sparkle9.mp3"},
-        {{-500, 4000}, true, {384, 512}, -1.0f, "Sparkle9.mp3"},
-        {{384, 512}, true, {384, 512}, -1.0f, "Sparkle9.mp3"},
-        {{10, 20}, false, {10, 20}, 2.0f, "Sparkle4.mp3"},
+        {{10, 20}, true, {384, 512}, -1.0f, "Sparkle9.mp3"},   {{-500, 4000}, true, {384, 512}, -1.0f, "Sparkle9.mp3"},
+        {{384, 512}, true, {384, 512}, -1.0f, "Sparkle9.mp3"}, {{10, 20}, false, {10, 20}, 2.0f, "Sparkle4.mp3"},
         {{700, 100}, false, {700, 100}, 2.0f, "Sparkle4.mp3"},
     };
     std::vector<eng::ParticleSystem*> seen_;

@@ -12,11 +12,11 @@
 
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/hostmethods/HostMethods.h"
-#include "engine/testing/TestRunner.h"
 #include "engine/diagnostics/Trace.h"
+#include "engine/hostmethods/HostMethods.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+#include "engine/testing/TestRunner.h"
 #include "game/shell/BridgeClass.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"

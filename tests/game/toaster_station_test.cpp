@@ -112,12 +112,9 @@ TEST_P(ToasterGrab, TheFingerMustBeBelowTheLeverAndCloseToItsLine) {
 }
 
 const GrabCase kGrabCases[] = {
-    {"straight below", {0, -100}, true},
-    {"29 to the right", {29, -100}, true},
-    {"29 to the left", {-29, -100}, true},
-    {"30 to the right", {30, -100}, false},
-    {"30 to the left", {-30, -100}, false},
-    {"above", {0, 40}, false},
+    {"straight below", {0, -100}, true},    {"29 to the right", {29, -100}, true},
+    {"29 to the left", {-29, -100}, true},  {"30 to the right", {30, -100}, false},
+    {"30 to the left", {-30, -100}, false}, {"above", {0, 40}, false},
     {"level with it", {0, 0}, false},
 };
 INSTANTIATE_TEST_SUITE_P(Fingers, ToasterGrab, ::testing::ValuesIn(kGrabCases));
@@ -327,10 +324,9 @@ const ControlCase kControlCases[] = {
     {1, "menu", 2}, {1, "prev", 6}, {2, "prev", 6}, {3, "prev", 5}, {4, "prev", 4},
     {1, "next", 8}, {2, "next", 8}, {3, "next", 8}, {4, "next", 8},
 };
-INSTANTIATE_TEST_SUITE_P(Controls, ToasterControl, ::testing::ValuesIn(kControlCases),
-                         [](const auto& info) {
-                             return std::string(info.param.control) + "Level" + std::to_string(info.param.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(Controls, ToasterControl, ::testing::ValuesIn(kControlCases), [](const auto& info) {
+    return std::string(info.param.control) + "Level" + std::to_string(info.param.level);
+});
 
 TEST_F(Toaster, TheBackKeyLeadsToLevelSelectionEvenWhileTheBreadToasts) {
     start(1);

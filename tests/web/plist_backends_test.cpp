@@ -12,8 +12,8 @@ namespace {
 
 void dump(const std::vector<eng::XmlNode>& nodes, int depth, std::string& out) {
     for (const eng::XmlNode& n : nodes) {
-        out += std::to_string(depth) + " " + std::to_string(static_cast<int>(n.kind)) + " <" + n.name + "> [" +
-               n.text + "] inner=[" + n.innerText() + "]\n";
+        out += std::to_string(depth) + " " + std::to_string(static_cast<int>(n.kind)) + " <" + n.name + "> [" + n.text +
+               "] inner=[" + n.innerText() + "]\n";
         dump(n.children, depth + 1, out);
     }
 }

@@ -41,11 +41,13 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"a store file", "<plist version=\"1.0\"><dict><key>FirstLaunch</key><true/><key>AdScaleRatio</key>"
-                     "<real>1</real></dict></plist>"},
-    {"declaration, doctype and layout", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC "
-                                        "\"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                                        "<plist version=\"1.0\">\n  <dict>\n    <key>a</key>\n    <real>0.5</real>\n  </dict>\n</plist>\n"},
+    {"a store file",
+     "<plist version=\"1.0\"><dict><key>FirstLaunch</key><true/><key>AdScaleRatio</key>"
+     "<real>1</real></dict></plist>"},
+    {"declaration, doctype and layout",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC "
+     "\"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+     "<plist version=\"1.0\">\n  <dict>\n    <key>a</key>\n    <real>0.5</real>\n  </dict>\n</plist>\n"},
     {"comments between keys", "<plist><dict><!-- the angle --><key>angle</key><!--x--><real>90</real></dict></plist>"},
     {"entities and character references", "<a><k>&lt;&gt;&amp;&quot;&apos;</k><k>&#65;&#x42;&#xe9;&#x1F600;</k></a>"},
     {"a key of spaces", "<plist><dict><key>   </key><true/></dict></plist>"},
@@ -74,9 +76,9 @@ const Case kCases[] = {
 
 // Both readers on the same bytes, with and without single whitespace kept.
 void expectAgreement(const std::string& xml) {
-    const unsigned optionSets[][2] = {{pugi::parse_default, webxml::parse_default},
-                                      {pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                       webxml::parse_default | webxml::parse_ws_pcdata_single}};
+    const unsigned optionSets[][2] = {
+        {pugi::parse_default, webxml::parse_default},
+        {pugi::parse_default | pugi::parse_ws_pcdata_single, webxml::parse_default | webxml::parse_ws_pcdata_single}};
     for (const auto& opts : optionSets) {
         SCOPED_TRACE(opts[0] & pugi::parse_ws_pcdata_single ? "single spaces kept" : "default options");
         pugi::xml_document desktop;

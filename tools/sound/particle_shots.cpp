@@ -50,25 +50,29 @@ int main(int argc, char** argv) {
     const std::vector<Shot> shots = {
         {"ActionComplete.plist", {384, 399}, [](eng::ParticleSystem& p) { p.setDuration(2.0f); }, true},
         {"ToolComplete.plist", {kW / 2, kH / 2}, [](eng::ParticleSystem& p) { p.setDuration(-1.0f); }, true},
-        {"FryPan_Smoke.plist", {369, 263},
+        {"FryPan_Smoke.plist",
+         {369, 263},
          [](eng::ParticleSystem& p) {
              p.setScale(0.5f);
              p.setTotalParticles(100);
          },
          true},
-        {"FryPanBubble.plist", {377, 370},
+        {"FryPanBubble.plist",
+         {377, 370},
          [](eng::ParticleSystem& p) {
              p.setPosVar({150, 60});
              p.setTotalParticles(5);
          },
          true},
-        {"FryPanBubbleBlast.plist", {377, 370},
+        {"FryPanBubbleBlast.plist",
+         {377, 370},
          [](eng::ParticleSystem& p) {
              p.setPosVar({150, 60});
              p.setTotalParticles(5);
          },
          true},
-        {"EatingParticle.plist", {384, 560},
+        {"EatingParticle.plist",
+         {384, 560},
          [](eng::ParticleSystem& p) {
              p.setStartSize(30);
              p.setEndSize(10);

@@ -51,8 +51,7 @@ public:
         stopMusic();
         const std::string path = findAsset(file);
         if (path.empty()) {
-            logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence",
-                    file.c_str());
+            logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence", file.c_str());
             return;
         }
         music_ = Mix_LoadMUS(path.c_str());
@@ -63,8 +62,7 @@ public:
         }
         Mix_VolumeMusic(mixerVolume(musicVolume_));
         if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-            logOnce(("sound:" + file).c_str(), "audio: cannot play music \"%s\" (%s)", path.c_str(),
-                    Mix_GetError());
+            logOnce(("sound:" + file).c_str(), "audio: cannot play music \"%s\" (%s)", path.c_str(), Mix_GetError());
             return;
         }
         if (paused_) Mix_PauseMusic();
@@ -95,8 +93,7 @@ public:
         const auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + pan)));
         Mix_SetPanning(slot, left, right);
         if (Mix_PlayChannel(slot, sound, loop ? -1 : 0) < 0) {
-            logOnce(("sound:" + file).c_str(), "audio: cannot play \"%s\" (%s)", file.c_str(),
-                    Mix_GetError());
+            logOnce(("sound:" + file).c_str(), "audio: cannot play \"%s\" (%s)", file.c_str(), Mix_GetError());
         } else if (paused_) {
             pauseChannel(slot);
         }
@@ -148,8 +145,7 @@ private:
         Mix_Chunk* sound = nullptr;
         const std::string path = findAsset(file);
         if (path.empty()) {
-            logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence",
-                    file.c_str());
+            logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence", file.c_str());
         } else if (!(sound = Mix_LoadWAV(path.c_str()))) {
             logOnce(("sound:" + file).c_str(), "audio: cannot decode sound \"%s\" (%s); it plays as silence",
                     path.c_str(), Mix_GetError());

@@ -16,8 +16,7 @@ double SilentAudioEngine::lengthOf(const std::string& file) {
     double seconds = kUnknownLengthSeconds;
     std::vector<unsigned char> bytes;
     if (!readAsset(file, bytes)) {
-        logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence",
-                file.c_str());
+        logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence", file.c_str());
     } else if (auto known = soundLengthSeconds(bytes)) {
         seconds = *known;
     } else {
@@ -32,8 +31,7 @@ void SilentAudioEngine::playMusic(const std::string& file, bool loop) {
     (void)loop;
     std::vector<unsigned char> bytes;
     if (!readAsset(file, bytes)) {
-        logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence",
-                file.c_str());
+        logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence", file.c_str());
     } else if (!soundLengthSeconds(bytes)) {
         logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" cannot be decoded; it plays as silence",
                 file.c_str());
@@ -43,8 +41,7 @@ void SilentAudioEngine::playMusic(const std::string& file, bool loop) {
 
 void SilentAudioEngine::stopMusic() { musicFile_.clear(); }
 
-SoundHandle SilentAudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
-                                          float gain) {
+SoundHandle SilentAudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     (void)pitch, (void)pan, (void)gain;
     const double seconds = lengthOf(file);
     const int slot = voices_.claim(loop, [this](int i) { return voices_.active(i); });

@@ -172,8 +172,7 @@ public:
         stopMusic();
         const std::string path = findAsset(file);
         if (path.empty()) {
-            logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence",
-                    file.c_str());
+            logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence", file.c_str());
             return;
         }
         pp_audio_play_music(path.c_str(), loop ? 1 : 0);
@@ -190,8 +189,7 @@ public:
     SoundHandle playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override {
         const std::string path = findAsset(file);
         if (path.empty()) {
-            logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence",
-                    file.c_str());
+            logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence", file.c_str());
             return voices_.silentHandle();
         }
         const int slot = voices_.claim(loop, [](int i) { return pp_audio_sounding(i) != 0; });
@@ -246,4 +244,3 @@ std::unique_ptr<AudioEngine> createWebAudioEngine() {
 }
 
 }  // namespace eng
-

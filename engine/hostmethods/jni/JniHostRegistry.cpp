@@ -111,8 +111,8 @@ jclass JniHostRegistry::classFor(JNIEnv* e, const std::string& classPath) {
     return global;
 }
 
-bool JniHostRegistry::lookupStatic(const std::string& classPath, const std::string& name,
-                                   const std::string& signature, HostMethodRef& out) {
+bool JniHostRegistry::lookupStatic(const std::string& classPath, const std::string& name, const std::string& signature,
+                                   HostMethodRef& out) {
     JNIEnv* e = env();
     if (!e) return false;
     std::lock_guard<std::mutex> lock(mutex_);

@@ -39,7 +39,8 @@ void applyWindowLook(SDL_Window* window, const Application& app) {
     for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
         const unsigned a = image.rgba[i + 3];
         if (a == 0 || a == 255) continue;
-        for (size_t c = 0; c < 3; ++c) image.rgba[i + c] = static_cast<uint8_t>(std::min(255u, (image.rgba[i + c] * 255u + a / 2) / a));
+        for (size_t c = 0; c < 3; ++c)
+            image.rgba[i + c] = static_cast<uint8_t>(std::min(255u, (image.rgba[i + c] * 255u + a / 2) / a));
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
                                                               image.width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -47,7 +48,6 @@ void applyWindowLook(SDL_Window* window, const Application& app) {
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
 }
-
 
 void setContextAttributes(const ContextAttributes& a, bool es, bool withBuffers) {
     SDL_GL_ResetAttributes();
@@ -104,8 +104,8 @@ std::unique_ptr<SdlRunner> SdlRunner::create(Application& app, int width, int he
     const struct { bool es, buffers; } attempts[] = {{true, true}, {false, true}, {true, false}};
     for (const auto& attempt : attempts) {
         setContextAttributes(attrs, attempt.es, attempt.buffers);
-        r->window_ = SDL_CreateWindow(appIdentity().name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        r->window_ = SDL_CreateWindow(appIdentity().name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                      height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!r->window_) {
             error = std::string("SDL window: ") + SDL_GetError();
             continue;
@@ -152,9 +152,7 @@ void SdlRunner::pumpEvents() {
     SDL_GetWindowSize(window_, &winW, &winH);
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT:
-                requestExit(0, "window closed");
-                break;
+            case SDL_QUIT: requestExit(0, "window closed"); break;
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: requestExit(0, "window closed"); break;
@@ -183,19 +181,19 @@ void SdlRunner::pumpEvents() {
                 // Touch screens also send made-up mouse events; their fingers arrive on their own.
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 mouseDown_ = true;
-                queueViewInput({InputEvent::Kind::Down, 0, static_cast<float>(ev.button.x),
-                                static_cast<float>(ev.button.y)});
+                queueViewInput(
+                    {InputEvent::Kind::Down, 0, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                queueViewInput({InputEvent::Kind::Move, 0, static_cast<float>(ev.motion.x),
-                                static_cast<float>(ev.motion.y)});
+                queueViewInput(
+                    {InputEvent::Kind::Move, 0, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
                 mouseDown_ = false;
-                queueViewInput({InputEvent::Kind::Up, 0, static_cast<float>(ev.button.x),
-                                static_cast<float>(ev.button.y)});
+                queueViewInput(
+                    {InputEvent::Kind::Up, 0, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -203,9 +201,9 @@ void SdlRunner::pumpEvents() {
                 const int id = fingers_.idFor(ev.tfinger.fingerId);
                 const float x = ev.tfinger.x * static_cast<float>(winW);
                 const float y = ev.tfinger.y * static_cast<float>(winH);
-                const InputEvent::Kind kind = ev.type == SDL_FINGERDOWN   ? InputEvent::Kind::Down
-                                              : ev.type == SDL_FINGERUP   ? InputEvent::Kind::Up
-                                                                          : InputEvent::Kind::Move;
+                const InputEvent::Kind kind = ev.type == SDL_FINGERDOWN ? InputEvent::Kind::Down
+                                              : ev.type == SDL_FINGERUP ? InputEvent::Kind::Up
+                                                                        : InputEvent::Kind::Move;
                 queueViewInput({kind, id, x, y});
                 if (ev.type == SDL_FINGERUP) fingers_.lift(ev.tfinger.fingerId);
                 break;

@@ -102,13 +102,12 @@ void noteDataWritten();
 
 namespace {
 
-
 WebRunner* g_runner = nullptr;
 
 WebRunner* self(void* user) { return static_cast<WebRunner*>(user); }
 
 EM_BOOL touchEvent(int type, const EmscriptenTouchEvent* e, void* user) {
-    const InputEvent::Kind kind = type == EMSCRIPTEN_EVENT_TOUCHSTART ? InputEvent::Kind::Down
+    const InputEvent::Kind kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? InputEvent::Kind::Down
                                   : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? InputEvent::Kind::Move
                                   : type == EMSCRIPTEN_EVENT_TOUCHEND  ? InputEvent::Kind::Up
                                                                        : InputEvent::Kind::Cancel;
@@ -248,8 +247,10 @@ void WebRunner::onTouch(InputEvent::Kind kind, long identifier, float x, float y
 }
 
 void WebRunner::onMouse(InputEvent::Kind kind, float clientX, float clientY) {
-    if (kind == InputEvent::Kind::Down) mouseDown_ = true;
-    else if (!mouseDown_) return;
+    if (kind == InputEvent::Kind::Down)
+        mouseDown_ = true;
+    else if (!mouseDown_)
+        return;
     if (kind == InputEvent::Kind::Up) mouseDown_ = false;
     const float x = clientX - static_cast<float>(pp_canvas_left(canvas_.c_str()));
     const float y = clientY - static_cast<float>(pp_canvas_top(canvas_.c_str()));
@@ -356,7 +357,8 @@ bool start(WebProgram& p) {
     run.data = p.options.dataFolder;
     run.trace = p.options.trace;
     std::string error;
-    if (!startServices(run, [] { return createWebAudioEngine(); }, error)) {
+    if (!startServices(
+            run, [] { return createWebAudioEngine(); }, error)) {
         stop(1, error);
         return false;
     }
@@ -466,4 +468,3 @@ EMSCRIPTEN_KEEPALIVE const char* pp_relay_touches() {
 }
 
 }  // extern "C"
-

@@ -99,9 +99,9 @@ struct WebOptions {
 
 // The whole program in the page: mounts the data folder, and once its contents are read in starts
 // the engine's services as every runner does (startServices: the store, the trace and its log sink,
-// Web Audio behind the tracing audio engine, silence without it), then the runner and the application, and runs frames from
-// the browser's animation frames. Returns at once; the page keeps the program running. Problems
-// that stop the start (no WebGL) are logged and shown by the page.
+// Web Audio behind the tracing audio engine, silence without it), then the runner and the application, and runs frames
+// from the browser's animation frames. Returns at once; the page keeps the program running. Problems that stop the
+// start (no WebGL) are logged and shown by the page.
 void runWebMain(std::function<Application*()> makeApp, ProgramHooks hooks, WebOptions options);
 
 // The runner of runWebMain, once it runs (else null).

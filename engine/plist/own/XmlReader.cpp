@@ -230,8 +230,10 @@ private:
         if (semicolon == std::string_view::npos) return false;
         const size_t end = pos_ + semicolon;
         const std::string_view ref = in_.substr(pos_ + 1, end - pos_ - 1);
-        static constexpr struct { std::string_view name; char c; } kNamed[] = {
-            {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+        static constexpr struct {
+            std::string_view name;
+            char c;
+        } kNamed[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
         bool known = false;
         for (const auto& n : kNamed) {
             if (ref == n.name) {
@@ -247,9 +249,12 @@ private:
             uint32_t cp = 0;
             for (char d : digits) {
                 int v = -1;
-                if (d >= '0' && d <= '9') v = d - '0';
-                else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-                else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+                if (d >= '0' && d <= '9')
+                    v = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    v = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    v = d - 'A' + 10;
                 if (v < 0) return false;
                 cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
                 if (cp > 0x10FFFF) return false;
@@ -271,8 +276,8 @@ private:
         // Whitespace as written: a reference to a space character ("&#13;") is text.
         if (!written) {
             // Whitespace counts only as an element's sole child; that is known once the element ends.
-            const bool keep = (options_ & parse_ws_pcdata_single) && open->type == node_element &&
-                              !open->firstChild && startsWith("</");
+            const bool keep = (options_ & parse_ws_pcdata_single) && open->type == node_element && !open->firstChild &&
+                              startsWith("</");
             if (!keep) {
                 text.clear();
                 return;
@@ -288,8 +293,10 @@ private:
         n.name = std::move(name);
         n.value = std::move(value);
         n.parent = parent;
-        if (parent->lastChild) parent->lastChild->next = &n;
-        else parent->firstChild = &n;
+        if (parent->lastChild)
+            parent->lastChild->next = &n;
+        else
+            parent->firstChild = &n;
         parent->lastChild = &n;
         return &n;
     }

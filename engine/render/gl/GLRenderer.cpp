@@ -99,14 +99,12 @@ struct Piece {
     GLuint texture = 0;
     BlendFunc blend;
     bool opaque = false;
-    bool mapped = false;  // texture coordinates from the pixel position
+    bool mapped = false;            // texture coordinates from the pixel position
     uint32_t first = 0, count = 0;  // in indices_
 };
 
 // Window depth of a level: later draws nearer (smaller), one step of a 16-bit depth buffer apart.
-float depthOfLevel(uint32_t level) {
-    return 2.0f * static_cast<float>(65535u - (level + 1)) / 65535.0f - 1.0f;
-}
+float depthOfLevel(uint32_t level) { return 2.0f * static_cast<float>(65535u - (level + 1)) / 65535.0f - 1.0f; }
 uint32_t levelOfDepth(float z) {
     return 65535u - static_cast<uint32_t>(std::lround((z + 1.0f) * 0.5f * 65535.0f)) - 1u;
 }
@@ -178,8 +176,7 @@ public:
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
                      indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuads * 4 * sizeof(Vertex)), nullptr,
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuads * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
         vertices_.reserve(kMaxVertices);
         indices_.reserve(static_cast<size_t>(kMaxQuads) * 6);
 
@@ -223,8 +220,8 @@ public:
         if (counting_ && !nothing) countNaive(quad);
         if (savings_ && texture->pixels().empty()) {
             // A canvas: only the part of it drawn into.
-            if (auto it = canvasDrawn_.find(handle); it != canvasDrawn_.end() && coversWholeImage(quad) &&
-                                                      blendKeepsTargetUnderTransparent(blend)) {
+            if (auto it = canvasDrawn_.find(handle);
+                it != canvasDrawn_.end() && coversWholeImage(quad) && blendKeepsTargetUnderTransparent(blend)) {
                 Quad part;
                 if (!drawnPart(quad, it->second, texture->width(), texture->height(), part)) return;
                 pushQuad(handle, part, blend, false);
@@ -382,24 +379,22 @@ public:
     void createCanvasTarget(RenderTarget& target) override {
         flush();
         if (target.width > maxTextureSize_ || target.height > maxTextureSize_) {
-            logOnce("canvas:size", "Canvas of %d x %d is larger than the GL limit of %d: it stays empty",
-                    target.width, target.height, maxTextureSize_);
+            logOnce("canvas:size", "Canvas of %d x %d is larger than the GL limit of %d: it stays empty", target.width,
+                    target.height, maxTextureSize_);
             return;
         }
         GLuint tex = 0, fbo = 0;
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         setTextureParams();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, target.width, target.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, target.width, target.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            logOnce("canvas:incomplete", "Canvas of %d x %d: framebuffer incomplete", target.width,
-                    target.height);
+            logOnce("canvas:incomplete", "Canvas of %d x %d: framebuffer incomplete", target.width, target.height);
         }
         // A new canvas starts fully transparent.
         glDisable(GL_SCISSOR_TEST);
@@ -897,7 +892,8 @@ private:
     void countNaive(const Quad& q) {
         Vec2 pts[4];
         for (int i = 0; i < 4; ++i) pts[i] = toPixel(q.corners[i]);
-        forEachPixelSpan(pts, 4, pixelClip(), [&](int, int b, int e) { counts_.naive += static_cast<uint64_t>(e - b); });
+        forEachPixelSpan(pts, 4, pixelClip(),
+                         [&](int, int b, int e) { counts_.naive += static_cast<uint64_t>(e - b); });
     }
 
     // Replays the flushed runs over the pixels, with the depth test where it was on: what the GPU shaded.
@@ -964,7 +960,7 @@ private:
     GLint maxTextureSize_ = 2048;
     bool canvasActive_ = false;
     bool pixelMapped_ = false;  // texture coordinates from the pixel position (see the shaders)
-    GLuint activeCanvas_ = 0;  // texture of the canvas drawn into
+    GLuint activeCanvas_ = 0;   // texture of the canvas drawn into
     // Per canvas texture: where anything was drawn since it was last cleared to transparent. The rest
     // of it is transparent, so drawing the canvas draws only that part.
     std::unordered_map<GLuint, Bounds> canvasDrawn_;
@@ -982,22 +978,22 @@ private:
     bool depthCleared_ = false;
     GLuint boundIbo_ = 0;
     std::vector<Vertex> vertices_;
-    std::vector<uint16_t> indices_;  // in the order queued
-    std::vector<Piece> pieces_;      // the queue, in draw order
-    std::vector<uint16_t> ordered_;  // indices in the order drawn, when that is not the static buffer's
-    std::vector<Piece> runs_;        // draw calls of the flush
-    bool allQuads_ = true;           // every queued piece is whole quads: the static index buffer serves
-    bool opaqueHidesQueued_ = false; // an opaque piece comes after something queued before it
+    std::vector<uint16_t> indices_;   // in the order queued
+    std::vector<Piece> pieces_;       // the queue, in draw order
+    std::vector<uint16_t> ordered_;   // indices in the order drawn, when that is not the static buffer's
+    std::vector<Piece> runs_;         // draw calls of the flush
+    bool allQuads_ = true;            // every queued piece is whole quads: the static index buffer serves
+    bool opaqueHidesQueued_ = false;  // an opaque piece comes after something queued before it
     bool savings_ = true;
     bool counting_ = false;
     bool blending_ = true;
     bool frameHasDepth_ = false;
-    uint32_t level_ = 0;             // depth level of the next draw
-    std::vector<uint32_t> owner_;    // per frame pixel: 1 + depth level of the opaque pixel there (counts)
+    uint32_t level_ = 0;           // depth level of the next draw
+    std::vector<uint32_t> owner_;  // per frame pixel: 1 + depth level of the opaque pixel there (counts)
     PixelCounts counts_, lastCounts_;
     BlendFunc appliedBlend_;
     std::vector<PixelRect> scissors_;
-    std::vector<Rect> clipRects_;    // the scissors in target coordinates
+    std::vector<Rect> clipRects_;  // the scissors in target coordinates
     Saved saved_;
     GLuint frameFramebuffer_ = 0;
     Size design_;

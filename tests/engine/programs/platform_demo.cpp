@@ -11,9 +11,8 @@ int main(int argc, char** argv) {
     bool poll = false;      // --poll: ask the host for a value every frame
     eng::ProgramHooks hooks;
     hooks.addOptions = [&](eng::CommandLine& cl) {
-        cl.addValue("--quit-after", "T", "end the run after T seconds (status 3)", [&](const std::string& v) {
-            return eng::parseSeconds(v, quitAfter);
-        });
+        cl.addValue("--quit-after", "T", "end the run after T seconds (status 3)",
+                    [&](const std::string& v) { return eng::parseSeconds(v, quitAfter); });
         cl.addFlag("--poll", "poll the host's getAdScaleRatio every frame", [&] { poll = true; });
         cl.setEndsRun([&] { return quitAfter >= 0; });
     };
@@ -21,7 +20,8 @@ int main(int argc, char** argv) {
         if (!poll) return;
         auto host = std::make_unique<eng::FunctionHostRegistry>();
         int calls = 0;
-        host->addFloat("demo/Host", "getAdScaleRatio", "()F", [calls]() mutable { return ++calls >= 30 ? 1.0f : 0.0f; });
+        host->addFloat("demo/Host", "getAdScaleRatio", "()F",
+                       [calls]() mutable { return ++calls >= 30 ? 1.0f : 0.0f; });
         eng::setHostMethods(std::move(host));
     };
     int frames = 0;
@@ -40,5 +40,6 @@ int main(int argc, char** argv) {
         }
         return true;
     };
-    return eng::runMain(argc, argv, [] { return new demo::DemoApp(); }, hooks);
+    return eng::runMain(
+        argc, argv, [] { return new demo::DemoApp(); }, hooks);
 }

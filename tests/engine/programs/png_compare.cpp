@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     stbi_image_free(b);
     const double mean = sum / (pixels * 4.0);
     const double farFraction = static_cast<double>(far) / pixels;
-    std::printf("png_compare: %dx%d mean difference %.4f, %.4f%% of pixels far apart, %.1f%% not black\n", aw, ah,
-                mean, farFraction * 100, 100.0 * lit / pixels);
+    std::printf("png_compare: %dx%d mean difference %.4f, %.4f%% of pixels far apart, %.1f%% not black\n", aw, ah, mean,
+                farFraction * 100, 100.0 * lit / pixels);
     // An all-black pair would pass trivially: a drawn scene must be there.
     if (lit < pixels / 20) {
         std::fprintf(stderr, "png_compare: %s is (nearly) black\n", argv[1]);

@@ -49,8 +49,7 @@ int setKeys(const char* folder, const std::string& prefix, int rounds, int in, i
         if (in >= 0 && ::read(in, &c, 1) != 1) return 1;
         store.setBool(prefix + "_" + std::to_string(i), true);
         const bool written = store.flush();
-        if (!written || owed)
-            std::fprintf(stderr, "%s_%d: %s\n", prefix.c_str(), i, written ? "written" : "pending");
+        if (!written || owed) std::fprintf(stderr, "%s_%d: %s\n", prefix.c_str(), i, written ? "written" : "pending");
         owed = !written;
         if (out >= 0 && ::write(out, "x", 1) != 1) return 1;
     }
@@ -63,7 +62,6 @@ int main(int argc, char** argv) {
     if (argc == 3) return killMe(argv[1], std::atoi(argv[2]));
     if (argc == 7 && std::strcmp(argv[1], "--keys") == 0)
         return setKeys(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
-    std::fprintf(stderr,
-                 "usage: store_flusher FOLDER FD | store_flusher --keys FOLDER PREFIX ROUNDS IN OUT\n");
+    std::fprintf(stderr, "usage: store_flusher FOLDER FD | store_flusher --keys FOLDER PREFIX ROUNDS IN OUT\n");
     return 2;
 }

@@ -105,7 +105,8 @@ protected:
     }
     static std::u16string lastUrl16() {
         jclass c = cls(kFullHost);
-        auto s = static_cast<jstring>(gEnv->GetStaticObjectField(c, gEnv->GetStaticFieldID(c, "lastUrl", "Ljava/lang/String;")));
+        auto s = static_cast<jstring>(
+            gEnv->GetStaticObjectField(c, gEnv->GetStaticFieldID(c, "lastUrl", "Ljava/lang/String;")));
         std::u16string out;
         if (s) {
             const jchar* units = gEnv->GetStringChars(s, nullptr);
@@ -118,7 +119,8 @@ protected:
     }
     static std::string lastUrl() {
         jclass c = cls(kFullHost);
-        auto s = static_cast<jstring>(gEnv->GetStaticObjectField(c, gEnv->GetStaticFieldID(c, "lastUrl", "Ljava/lang/String;")));
+        auto s = static_cast<jstring>(
+            gEnv->GetStaticObjectField(c, gEnv->GetStaticFieldID(c, "lastUrl", "Ljava/lang/String;")));
         std::string out;
         if (s) {
             const char* chars = gEnv->GetStringUTFChars(s, nullptr);
@@ -209,8 +211,8 @@ TEST_F(JniHost, RatioAboveOneHalfCountsAsWatched) {
 
 TEST_F(JniHost, MissingMethodsAndClassesHaveNoEffect) {
     game::AppActivityClassName = kPartialHost;
-    game::BridgeClass::ShowRewardedVideo();            // absent
-    game::BridgeClass::openURL("https://example.org");  // present with another signature
+    game::BridgeClass::ShowRewardedVideo();               // absent
+    game::BridgeClass::openURL("https://example.org");    // present with another signature
     EXPECT_FALSE(game::BridgeClass::checkVideoLoaded());  // present with another result type
     EXPECT_EQ(getInt(kPartialHost, "urlCalls"), 0);
     game::BridgeClass::ShowFullScreenAd();  // the one it has still works after the failed lookups
@@ -278,9 +280,15 @@ TEST_F(JniHost, AddressesArriveAsTheirCharacters) {
         std::u16string arrived;
     };
     const Case cases[] = {
-        {"beyond the basic plane", "https://example.org/\xf0\x9f\x8d\xb3" "egg", u"https://example.org/\U0001F373egg"},
+        {"beyond the basic plane",
+         "https://example.org/\xf0\x9f\x8d\xb3"
+         "egg",
+         u"https://example.org/\U0001F373egg"},
         {"accent", "https://example.org/caf\xc3\xa9", u"https://example.org/caf\u00e9"},
-        {"invalid byte", "https://example.org/\xff" "egg", u"https://example.org/\ufffdegg"},
+        {"invalid byte",
+         "https://example.org/\xff"
+         "egg",
+         u"https://example.org/\ufffdegg"},
         {"truncated sequence", "https://example.org/\xe2\x82", u"https://example.org/\ufffd"},
     };
     for (const Case& c : cases) {
