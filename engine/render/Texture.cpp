@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "engine/render/Renderer.h"
@@ -37,6 +38,9 @@ Texture* Texture::createFromPixels(int w, int h, PixelBuffer rgbaPremultiplied, 
     t->width_ = w;
     t->height_ = h;
     t->pixels_ = std::move(rgbaPremultiplied);
+    t->plainWhite_ = std::all_of(t->pixels_.begin(), t->pixels_.end(), [](uint8_t b) { return b == 255; });
+    t->opaque_ = true;
+    for (size_t i = 3; i < t->pixels_.size() && t->opaque_; i += 4) t->opaque_ = t->pixels_[i] == 255;
     t->fileName_ = std::move(fileName);
     t->autorelease();
     return t;

@@ -21,6 +21,11 @@ public:
     Size size() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
     const std::string& fileName() const { return fileName_; }
     bool isPlaceholder() const { return placeholder_; }
+    // Every pixel opaque white: drawn, it gives its quad's colour, so a renderer may draw plain colour
+    // without reading it (veils stretched from a small white picture).
+    bool isPlainWhite() const { return plainWhite_; }
+    // Not a pixel translucent or transparent: drawn over anything, it hides it.
+    bool isOpaque() const { return opaque_; }
 
     // Premultiplied RGBA rows, top row first. Kept after upload, so a new renderer (a new GL
     // context) can upload the texture again.
@@ -63,6 +68,8 @@ protected:
     int height_ = 0;
     std::string fileName_;
     bool placeholder_ = false;
+    bool plainWhite_ = false;
+    bool opaque_ = false;
     PixelBuffer pixels_;
     std::shared_ptr<const ImageMesh> mesh_;
     unsigned handle_ = 0;

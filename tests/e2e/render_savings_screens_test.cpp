@@ -1,8 +1,7 @@
 // Every screen of the game looks the same with the renderer's savings on and off: the autoplay bot
 // plays all four levels on headless GL, and on every screen it visits frames are drawn both ways (at
 // the window's shape, and on the first visit at two others too) and compared within 1/255 per
-// channel (2/255 on level selection, see kMostApart). Frames in between are not drawn, so the playthrough runs at the
-// null renderer's pace.
+// channel. Frames in between are not drawn, so the playthrough runs at the null renderer's pace.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,9 +32,9 @@ Frame draw(eng::FrameRunner& frames, bool savings) {
     return f;
 }
 
-// Frames agree within 1/255 per channel on every screen but level selection, where a few pixels of
-// one row of a board differ by 2/255 (the cause is not known yet).
-constexpr int kMostApart = 2;
+// Frames agree within 1/255 per channel (texture coordinates a rounding apart move a texel's
+// colour by at most that much).
+constexpr int kMostApart = 1;
 
 // The largest difference of any channel of any pixel; 256 when the frames cannot be compared.
 int largestDifference(const Frame& a, const Frame& b) {

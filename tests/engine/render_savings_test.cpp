@@ -137,11 +137,67 @@ TEST_F(RenderSavings, FramesAgreeWithAndWithoutSavings) {
              over->setPosition(100, 100);
              root->addChild(over);
          }},
+        {"veils stretched from a small white picture, and a picture nearly white",
+         [](Node* root) {
+             root->addChild(Sprite::create("bg.png"));
+             root->getChildren().back()->setPosition(W / 2, H / 2);
+             auto flat = [](uint8_t last) {
+                 std::vector<uint8_t> px(4 * 4 * 4, 255);
+                 px[px.size() - 2] = last;  // the last pixel's blue
+                 return Texture::createFromPixels(4, 4, px);
+             };
+             const struct {
+                 uint8_t blue, opacity;
+                 Color3B colour;
+             } veils[] = {{255, 120, {42, 20, 10}}, {255, 255, {90, 200, 30}}, {200, 200, {255, 255, 255}}};
+             for (int i = 0; i < 3; ++i) {
+                 Sprite* veil = Sprite::createWithTexture(flat(veils[i].blue));
+                 veil->setScale(9.0f + 7.0f * i, 11.0f);
+                 veil->setRotation(20.0f * i);
+                 veil->setPosition(60.0f + 40.0f * i, 90.0f + 20.0f * i);
+                 veil->setColor(veils[i].colour);
+                 veil->setOpacity(veils[i].opacity);
+                 root->addChild(veil);
+             }
+         }},
+        // The frame's clear is skipped only under an opaque picture over the whole frame; each case
+        // is drawn over what a bright frame left.
+        {"an opaque picture over the whole frame",
+         [](Node* root) {
+             root->addChild(Sprite::create("bg.png"));
+             root->getChildren().back()->setPosition(W / 2, H / 2);
+             root->addChild(Sprite::create("plate.png"));
+             root->getChildren().back()->setPosition(70, 80);
+         }},
+        {"an opaque picture a pixel short of the frame",
+         [](Node* root) {
+             root->addChild(Sprite::create("bg.png"));
+             root->getChildren().back()->setPosition(W / 2 + 1, H / 2);
+         }},
+        {"a picture over the whole frame with one translucent pixel",
+         [](Node* root) {
+             root->addChild(Sprite::create("bgcorner.png"));
+             root->getChildren().back()->setPosition(W / 2, H / 2);
+         }},
+        {"an opaque picture over the whole frame, translucent",
+         [](Node* root) {
+             root->addChild(Sprite::create("bg.png"));
+             root->getChildren().back()->setPosition(W / 2, H / 2);
+             root->getChildren().back()->setOpacity(200);
+         }},
     };
+    image("bgcorner", W, H, [](int x, int y) {
+        return Color4B{static_cast<uint8_t>(x), 90, static_cast<uint8_t>(y),
+                       static_cast<uint8_t>(x + y == 0 ? 100 : 255)};
+    });
+    RefPtr<Node> bright(Node::create());
+    bright->addChild(ColorLayer::create({255, 0, 255, 255}, Size(W, H)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RefPtr<Node> root(Node::create());
         c.build(root.get());
+        renderer_->setPixelSavings(true);
+        frame(bright.get());
         const auto [on, off] = both(root.get());
         ASSERT_FALSE(on.px.empty());
         EXPECT_LE(largestDifference(on, off), 1);
@@ -172,43 +228,52 @@ TEST_F(RenderSavings, CanvasDrawnWithMeshesMatchesTheWholeQuads) {
 }
 
 TEST_F(RenderSavings, CountsShowHiddenAndUnblendedPixels) {
-    // An opaque 40 x 40 image over an opaque background: with savings the background is not shaded
-    // under it and nothing is blended; without, every pixel of both quads is shaded and blended.
-    image("block", 40, 40, [](int, int) { return Color4B{200, 30, 30, 255}; });
-    RefPtr<Node> root(Node::create());
-    root->addChild(ColorLayer::create({0, 0, 80, 255}, Size(W, H)));
-    Sprite* block = Sprite::create("block.png");
-    block->setPosition(100, 100);
-    root->addChild(block);
-    Sprite* gone = Sprite::create("block.png");  // opacity 0: not drawn, not counted
-    gone->setPosition(50, 50);
-    gone->setOpacity(0);
-    root->addChild(gone);
-    Sprite* away = Sprite::create("block.png");  // wholly outside the view
-    away->setPosition(-100, 100);
-    root->addChild(away);
+    // An opaque square image over an opaque background: with savings nothing is blended, and a large
+    // square hides the background under it (it is not shaded), while for a small one the depth test
+    // would cost more than it spares and the background is shaded whole. Without savings every pixel
+    // of both quads is shaded and blended.
+    const struct {
+        int side;
+        bool hides;
+    } cases[] = {{100, true}, {40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("a square of " + std::to_string(c.side));
+        const std::string name = "block" + std::to_string(c.side);
+        image(name, c.side, c.side, [](int, int) { return Color4B{200, 30, 30, 255}; });
+        RefPtr<Node> root(Node::create());
+        root->addChild(ColorLayer::create({0, 0, 80, 255}, Size(W, H)));
+        Sprite* block = Sprite::create(name + ".png");
+        block->setPosition(100, 100);
+        root->addChild(block);
+        Sprite* gone = Sprite::create(name + ".png");  // opacity 0: not drawn, not counted
+        gone->setPosition(50, 50);
+        gone->setOpacity(0);
+        root->addChild(gone);
+        Sprite* away = Sprite::create(name + ".png");  // wholly outside the view
+        away->setPosition(-100, 100);
+        root->addChild(away);
 
-    renderer_->setPixelCounting(true);
-    const auto [on, off] = both(root.get());
-    (void)on;
-    (void)off;
-    renderer_->setPixelSavings(true);
-    frame(root.get());
-    const PixelCounts with = renderer_->pixelCountsLastFrame();
-    renderer_->setPixelSavings(false);
-    frame(root.get());
-    const PixelCounts without = renderer_->pixelCountsLastFrame();
-    renderer_->setPixelSavings(true);
-    renderer_->setPixelCounting(false);
+        renderer_->setPixelCounting(true);
+        const auto [on, off] = both(root.get());
+        renderer_->setPixelSavings(true);
+        frame(root.get());
+        const PixelCounts with = renderer_->pixelCountsLastFrame();
+        renderer_->setPixelSavings(false);
+        frame(root.get());
+        const PixelCounts without = renderer_->pixelCountsLastFrame();
+        renderer_->setPixelSavings(true);
+        renderer_->setPixelCounting(false);
 
-    const uint64_t naive = uint64_t{W} * H + 40 * 40;
-    EXPECT_EQ(with.naive, naive);
-    EXPECT_EQ(without.naive, naive);
-    EXPECT_EQ(with.shaded, uint64_t{W} * H);
-    EXPECT_EQ(with.blended, 0u);
-    EXPECT_EQ(without.shaded, naive + 40 * 40) << "without savings the transparent quad is drawn too";
-    EXPECT_EQ(without.blended, without.shaded);
-    EXPECT_LE(largestDifference(on, off), 1);
+        const uint64_t square = uint64_t(c.side) * uint64_t(c.side);
+        const uint64_t naive = uint64_t{W} * H + square;
+        EXPECT_EQ(with.naive, naive);
+        EXPECT_EQ(without.naive, naive);
+        EXPECT_EQ(with.shaded, c.hides ? uint64_t{W} * H : naive);
+        EXPECT_EQ(with.blended, 0u);
+        EXPECT_EQ(without.shaded, naive + square) << "without savings the transparent quad is drawn too";
+        EXPECT_EQ(without.blended, without.shaded);
+        EXPECT_LE(largestDifference(on, off), 1);
+    }
 }
 
 TEST_F(RenderSavings, InvisibleQuadsCostNoDrawCall) {

@@ -5,10 +5,13 @@
 //
 // Savings (on unless a benchmark turns them off): an image with a mesh draws its opaque interior
 // without blending and only its rim blended, and nothing outside its hull. Where the target has a
-// depth buffer and an opaque piece would hide something queued before it, the queued pieces are drawn
-// in two passes: opaque pieces front to back writing depth, then blended ones in their order testing
-// it. Every piece has its own depth (later pieces nearer), so a blended piece is hidden exactly where
-// a later opaque one covers it, and the result is the draw order's, pixel for pixel.
+// depth buffer and opaque pieces queued after others could hide enough of them (depthPays()), the
+// queued pieces are drawn in two passes: opaque pieces front to back writing depth, then blended ones
+// in their order testing it. Every piece has its own depth (later pieces nearer), so a blended piece
+// is hidden exactly where a later opaque one covers it, and the result is the draw order's, pixel for
+// pixel. Pixels cost less too: draws in plain white skip the colour, plain colour (veils, also those
+// stretched from a white picture) reads no texture, and the frame's clear is skipped when its first
+// draw paints every pixel opaque.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -70,11 +73,19 @@ varying highp vec3 v_mapU;
 varying highp vec3 v_mapV;
 #endif
 void main() {
-#ifdef PIXEL_MAPPED
+#if defined(UNTEXTURED)
+#elif defined(PIXEL_MAPPED)
     highp vec3 p = vec3(gl_FragCoord.xy, 1.0);
-    gl_FragColor = texture2D(u_tex, vec2(dot(v_mapU, p), dot(v_mapV, p))) * v_color;
+    vec4 texel = texture2D(u_tex, vec2(dot(v_mapU, p), dot(v_mapV, p)));
 #else
-    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+    vec4 texel = texture2D(u_tex, v_uv);
+#endif
+#if defined(UNTEXTURED)
+    gl_FragColor = v_color;
+#elif defined(UNTINTED)
+    gl_FragColor = texel;
+#else
+    gl_FragColor = texel * v_color;
 #endif
 }
 )";
@@ -93,13 +104,20 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 24);
 
-// A run of triangles of one texture and blend (opaque pieces are drawn without blending): a range of
-// the queue's indices.
+// The shader variants, as bits of a program's index: texture coordinates from the pixel position
+// (see the shaders), and no multiplication by the vertex colour (a draw in plain white, most of
+// them: a multiplication fewer for every pixel). The last program stands alone: plain colour, no
+// texture read at all (veils and fades; a texture read is most of a pixel's cost on a software
+// rasterizer).
+enum ProgramBits : uint8_t { kMapped = 1, kUntinted = 2, kUntextured = 4, kProgramCount = 5 };
+
+// A run of triangles of one texture, blend and program (opaque pieces are drawn without blending): a
+// range of the queue's indices.
 struct Piece {
     GLuint texture = 0;
     BlendFunc blend;
     bool opaque = false;
-    bool mapped = false;            // texture coordinates from the pixel position
+    uint8_t program = 0;            // ProgramBits
     uint32_t first = 0, count = 0;  // in indices_
 };
 
@@ -131,10 +149,12 @@ struct Bounds {
     }
 };
 
-GLuint compile(GLenum type, const char* src, bool pixelMapped) {
+GLuint compile(GLenum type, const char* src, uint8_t program) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {pixelMapped ? "#define PIXEL_MAPPED 1\n" : "", src};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[4] = {(program & kMapped) != 0 ? "#define PIXEL_MAPPED 1\n" : "",
+                            (program & kUntinted) != 0 ? "#define UNTINTED 1\n" : "",
+                            program == kUntextured ? "#define UNTEXTURED 1\n" : "", src};
+    glShaderSource(s, 4, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -154,8 +174,9 @@ public:
         GLint range[2] = {0, 0}, precision = 0;
         glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
         pixelMapped_ = precision >= 23;
-        programs_[0] = makeProgram(false);
-        programs_[1] = pixelMapped_ ? makeProgram(true) : programs_[0];
+        for (uint8_t p = 0; p < kProgramCount; ++p) {
+            programs_[p] = (p & kMapped) != 0 && !pixelMapped_ ? programs_[p & ~kMapped] : makeProgram(p);
+        }
 
         std::vector<uint16_t> indices(static_cast<size_t>(kMaxQuads) * 6);
         for (int q = 0; q < kMaxQuads; ++q) {
@@ -203,8 +224,9 @@ public:
         glDeleteBuffers(1, &ibo_);
         glDeleteBuffers(1, &dynamicIbo_);
         glDeleteTextures(1, &white_);
-        glDeleteProgram(programs_[0].id);
-        if (programs_[1].id != programs_[0].id) glDeleteProgram(programs_[1].id);
+        for (uint8_t p = 0; p < kProgramCount; ++p) {
+            if ((p & kMapped) == 0 || pixelMapped_) glDeleteProgram(programs_[p].id);
+        }
     }
 
     // ---- Quads ----------------------------------------------------------------------------------
@@ -218,6 +240,11 @@ public:
         const GLuint handle = textureHandle(*texture);
         if (handle == 0) return;
         if (counting_ && !nothing) countNaive(quad);
+        noteFirstDraw(texture->isOpaque(), quad, blend);
+        if (savings_ && texture->isPlainWhite()) {
+            pushQuad(white_, quad, blend, drawsOpaque(blend, quad.color.a));  // its colour, nothing to read
+            return;
+        }
         if (savings_ && texture->pixels().empty()) {
             // A canvas: only the part of it drawn into.
             if (auto it = canvasDrawn_.find(handle);
@@ -248,6 +275,7 @@ public:
         const bool nothing = (savings_ || counting_) && quadDrawsNothing(quad, blend, visibleRect());
         if (nothing && savings_) return;
         if (counting_ && !nothing) countNaive(quad);
+        noteFirstDraw(true, quad, blend);
         pushQuad(white_, quad, blend, savings_ && drawsOpaque(blend, quad.color.a));
     }
 
@@ -273,7 +301,8 @@ public:
 
     void flush() override {
         if (pieces_.empty()) return;
-        const bool depth = savings_ && targetHasDepth() && opaqueHidesQueued_;
+        clearFrame(firstDrawCovers_);
+        const bool depth = savings_ && targetHasDepth() && depthPays();
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         // A fresh store each time: the driver never waits for the previous draw to finish reading.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
@@ -293,9 +322,9 @@ public:
             glDepthFunc(GL_LESS);
         }
         for (const Piece& run : runs_) {
-            if (run.mapped != mappedInUse_) {
-                glUseProgram(programs_[run.mapped ? 1 : 0].id);
-                mappedInUse_ = run.mapped;
+            if (run.program != programInUse_) {
+                glUseProgram(programs_[run.program].id);
+                programInUse_ = run.program;
             }
             glBindTexture(GL_TEXTURE_2D, run.texture);
             setBlending(!run.opaque);
@@ -320,7 +349,8 @@ public:
         indices_.clear();
         pieces_.clear();
         allQuads_ = true;
-        opaqueHidesQueued_ = false;
+        opaqueOverQueued_ = 0;
+        queuedPixels_ = 0;
     }
 
     void setPixelSavings(bool on) override {
@@ -350,8 +380,10 @@ public:
         glViewport(0, 0, viewportW_, viewportH_);
         setProjection(design_.width, design_.height);
         glDisable(GL_SCISSOR_TEST);
-        glClearColor(clear.r, clear.g, clear.b, clear.a);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clearColour_ = clear;
+        clearPending_ = true;
+        firstDrawSeen_ = false;
+        firstDrawCovers_ = false;
         depthCleared_ = false;
         level_ = 0;
         if (counting_) owner_.assign(static_cast<size_t>(viewportW_) * static_cast<size_t>(viewportH_), 0);
@@ -359,6 +391,7 @@ public:
 
     void endFrame() override {
         flush();
+        clearFrame(false);
         scissors_.clear();
         glDisable(GL_SCISSOR_TEST);
         clipRects_.clear();
@@ -421,6 +454,7 @@ public:
 
     void beginCanvas(RenderTarget& target, const Color4F* clear) override {
         flush();
+        clearFrame(false);
         if (target.owner != id()) createCanvasTarget(target);
         if (target.owner != id()) return;  // too large for this GL: nothing is drawn into it
         canvasActive_ = true;
@@ -479,6 +513,7 @@ public:
 
     std::vector<uint8_t> readFrame(int& width, int& height) override {
         flush();
+        clearFrame(false);
         width = viewportW_;
         height = viewportH_;
         const size_t row = static_cast<size_t>(width) * 4;
@@ -519,9 +554,9 @@ private:
         std::vector<Rect> clipRects;
     };
 
-    static Program makeProgram(bool pixelMapped) {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, pixelMapped);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, pixelMapped);
+    static Program makeProgram(uint8_t program) {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, program);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, program);
         Program p;
         p.id = glCreateProgram();
         glAttachShader(p.id, vs);
@@ -554,7 +589,7 @@ private:
     // touched the context in between.
     void applyState() {
         glUseProgram(programs_[0].id);
-        mappedInUse_ = false;
+        programInUse_ = 0;
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         boundIbo_ = ibo_;
@@ -587,7 +622,7 @@ private:
             glUseProgram(p.id);
             glUniform4f(p.proj, 2.0f / projW_, 2.0f / projH_, -1.0f, -1.0f);
         }
-        glUseProgram(programs_[mappedInUse_ ? 1 : 0].id);
+        glUseProgram(programs_[programInUse_].id);
     }
 
     GLuint textureHandle(const Texture& texture) {
@@ -624,12 +659,67 @@ private:
     bool meshPays(const ImageMesh& mesh, const Quad& q, BlendFunc blend) const {
         constexpr float kTrianglePixels = 200;
         constexpr float kOpaqueGain = 0.5f;
-        const Vec2 p0 = toPixel(q.corners[0]), p1 = toPixel(q.corners[1]), p3 = toPixel(q.corners[3]);
-        const float area = std::fabs((p1.x - p0.x) * (p3.y - p0.y) - (p1.y - p0.y) * (p3.x - p0.x));
+        const float area = pixelArea(q);
         const float opaque = drawsOpaque(blend, q.color.a) ? mesh.opaqueShare : 0.0f;
         const float saved = area * ((1.0f - mesh.hullShare) + kOpaqueGain * opaque);
         const auto triangles = static_cast<float>(mesh.opaque.size() + mesh.rim.size()) / 3.0f;
         return saved > kTrianglePixels * (triangles - 2.0f);
+    }
+
+    // The frame's colour clear, due before anything else is drawn into it or read from it; skipped
+    // with savings on when the frame's first draw paints every pixel opaque.
+    void clearFrame(bool covered) {
+        if (!clearPending_) return;
+        clearPending_ = false;
+        if (covered) return;
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        if (static_cast<GLuint>(previous) != frameFramebuffer_) glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer_);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(clearColour_.r, clearColour_.g, clearColour_.b, clearColour_.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (static_cast<GLuint>(previous) != frameFramebuffer_) glBindFramebuffer(GL_FRAMEBUFFER, previous);
+        applyScissor();
+    }
+
+    // Whether the frame's first draw (`opaqueImage`: a picture without a translucent pixel, or plain
+    // colour) covers the whole frame opaque, unclipped: then the clear would be painted over unseen.
+    void noteFirstDraw(bool opaqueImage, const Quad& q, BlendFunc blend) {
+        if (firstDrawSeen_ || !clearPending_) return;
+        firstDrawSeen_ = true;
+        firstDrawCovers_ = savings_ && !canvasActive_ && scissors_.empty() && opaqueImage &&
+                           drawsOpaque(blend, q.color.a) && coversTarget(q);
+    }
+
+    // Every corner of the target inside the quad (either winding): then so is every pixel's centre.
+    bool coversTarget(const Quad& q) const {
+        const Vec2 corners[4] = {Vec2(0, 0), Vec2(projW_, 0), Vec2(projW_, projH_), Vec2(0, projH_)};
+        float sign = 0;
+        for (int e = 0; e < 4; ++e) {
+            const Vec2 a = q.corners[e], b = q.corners[(e + 1) % 4];
+            for (const Vec2& c : corners) {
+                const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+                if (cross == 0) continue;
+                if (sign == 0) sign = cross;
+                if ((cross > 0) != (sign > 0)) return false;
+            }
+        }
+        return sign != 0;
+    }
+
+    // The quad's area in pixels of the target (a parallelogram's: quads are).
+    float pixelArea(const Quad& q) const {
+        const Vec2 p0 = toPixel(q.corners[0]), p1 = toPixel(q.corners[1]), p3 = toPixel(q.corners[3]);
+        return std::fabs((p1.x - p0.x) * (p3.y - p0.y) - (p1.y - p0.y) * (p3.x - p0.x));
+    }
+
+    // Whether drawing the queue with the depth test pays: every pixel shaded then pays a depth read
+    // (opaque ones a write too), about 6 % of its cost on a software rasterizer, while a pixel an
+    // opaque piece hides is not shaded at all. The opaque pieces queued after others bound what can be
+    // hidden; with less than a tenth of the queue's pixels, the test costs more than it spares.
+    bool depthPays() const {
+        constexpr float kShareThatPays = 0.1f;
+        return opaqueOverQueued_ > 0 && opaqueOverQueued_ >= kShareThatPays * queuedPixels_;
     }
 
     // Meshes are in whole-image texel coordinates: quads showing part of an image draw whole.
@@ -670,13 +760,24 @@ private:
         return depthOfLevel(level_++);
     }
 
-    void addPiece(GLuint texture, BlendFunc blend, bool opaque, bool mapped, const uint16_t* idx, size_t n,
-                  uint32_t base) {
+    // The shader for a draw, with savings on: plain colour without reading the white texture, and
+    // untinted images without the colour (the same results: a texel times one is the texel, white
+    // times a colour the colour).
+    uint8_t programFor(bool mapped, Color4B c, GLuint texture) const {
+        if (savings_ && texture == white_) return kUntextured;
+        const bool untinted = savings_ && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+        return static_cast<uint8_t>((mapped ? kMapped : 0) | (untinted ? kUntinted : 0));
+    }
+
+    // `pixels`: about how many the piece covers, for depthPays().
+    void addPiece(GLuint texture, BlendFunc blend, bool opaque, uint8_t program, const uint16_t* idx, size_t n,
+                  uint32_t base, float pixels) {
         if (n == 0) return;
-        if (opaque && !pieces_.empty()) opaqueHidesQueued_ = true;
+        if (opaque && !pieces_.empty()) opaqueOverQueued_ += pixels;
+        queuedPixels_ += pixels;
         if (pieces_.empty() || pieces_.back().texture != texture || pieces_.back().opaque != opaque ||
-            pieces_.back().mapped != mapped || (!opaque && !(pieces_.back().blend == blend))) {
-            pieces_.push_back(Piece{texture, blend, opaque, mapped, static_cast<uint32_t>(indices_.size()), 0});
+            pieces_.back().program != program || (!opaque && !(pieces_.back().blend == blend))) {
+            pieces_.push_back(Piece{texture, blend, opaque, program, static_cast<uint32_t>(indices_.size()), 0});
         }
         for (size_t i = 0; i < n; ++i) indices_.push_back(static_cast<uint16_t>(base + idx[i]));
         pieces_.back().count += static_cast<uint32_t>(n);
@@ -779,7 +880,7 @@ private:
         v[3] = {q.corners[3].x, q.corners[3].y, z, q.u0, q.v0, c};
         if (map != nullptr) addMaps(base, 4, *map);
         static constexpr uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
-        addPiece(texture, blend, opaque, map != nullptr, kQuad, 6, base);
+        addPiece(texture, blend, opaque, programFor(map != nullptr, q.color, texture), kQuad, 6, base, pixelArea(q));
     }
 
     void pushMesh(GLuint texture, const ImageMesh& mesh, const Quad& q, BlendFunc blend) {
@@ -802,8 +903,16 @@ private:
         }
         if (pixelMapped_) addMaps(base, mesh.vertices.size(), uvMap(q));
         const bool opaque = drawsOpaque(blend, q.color.a);
-        addPiece(texture, blend, opaque, pixelMapped_, mesh.opaque.data(), mesh.opaque.size(), base);
-        addPiece(texture, blend, false, pixelMapped_, mesh.rim.data(), mesh.rim.size(), base);
+        const uint8_t program = programFor(pixelMapped_, q.color, texture);
+        // The interior drawn opaque takes its texture coordinates from the vertices (cheaper): a pixel
+        // there is the texel's colour alone, so sampling it at a point a rounding apart changes it by
+        // at most 1/255, while under a rim's blend the same slip could count twice.
+        const uint8_t interiorProgram = opaque ? programFor(false, q.color, texture) : program;
+        const float area = pixelArea(q);
+        addPiece(texture, blend, opaque, interiorProgram, mesh.opaque.data(), mesh.opaque.size(), base,
+                 area * mesh.opaqueShare);
+        addPiece(texture, blend, false, program, mesh.rim.data(), mesh.rim.size(), base,
+                 area * (mesh.hullShare - mesh.opaqueShare));
         allQuads_ = false;
     }
 
@@ -814,7 +923,7 @@ private:
         auto append = [&](const Piece& p) {
             if (!runs_.empty()) {
                 Piece& last = runs_.back();
-                if (last.texture == p.texture && last.opaque == p.opaque && last.mapped == p.mapped &&
+                if (last.texture == p.texture && last.opaque == p.opaque && last.program == p.program &&
                     (p.opaque || last.blend == p.blend) && last.first + last.count == p.first) {
                     last.count += p.count;
                     return;
@@ -968,22 +1077,26 @@ private:
         GLuint id = 0;
         GLint proj = -1;
     };
-    // Texture coordinates interpolated, and from the pixel's position (the same program where
-    // fragments lack high precision).
-    Program programs_[2];
-    bool mappedInUse_ = false;
+    // By ProgramBits (the mapped ones are the interpolated ones where fragments lack high precision).
+    Program programs_[kProgramCount];
+    uint8_t programInUse_ = 0;
     GLuint vbo_ = 0, mapVbo_ = 0, ibo_ = 0, dynamicIbo_ = 0, white_ = 0;
     std::vector<UvMap> maps_;  // beside vertices_, while the batch has pixel-mapped draws
     bool mapArrays_ = false;
     bool depthCleared_ = false;
+    // The frame's clear waits for its first draw (see clearFrame()).
+    Color4F clearColour_;
+    bool clearPending_ = false, firstDrawSeen_ = false, firstDrawCovers_ = false;
     GLuint boundIbo_ = 0;
     std::vector<Vertex> vertices_;
-    std::vector<uint16_t> indices_;   // in the order queued
-    std::vector<Piece> pieces_;       // the queue, in draw order
-    std::vector<uint16_t> ordered_;   // indices in the order drawn, when that is not the static buffer's
-    std::vector<Piece> runs_;         // draw calls of the flush
-    bool allQuads_ = true;            // every queued piece is whole quads: the static index buffer serves
-    bool opaqueHidesQueued_ = false;  // an opaque piece comes after something queued before it
+    std::vector<uint16_t> indices_;  // in the order queued
+    std::vector<Piece> pieces_;      // the queue, in draw order
+    std::vector<uint16_t> ordered_;  // indices in the order drawn, when that is not the static buffer's
+    std::vector<Piece> runs_;        // draw calls of the flush
+    bool allQuads_ = true;           // every queued piece is whole quads: the static index buffer serves
+    // Of the queue: the pixels of opaque pieces queued after something (the most they can hide), and
+    // of all pieces.
+    float opaqueOverQueued_ = 0, queuedPixels_ = 0;
     bool savings_ = true;
     bool counting_ = false;
     bool blending_ = true;
