@@ -14,14 +14,24 @@
 // A and B are the pixels shaded and blended with savings, C what drawing every visible quad whole
 // and blended would shade; D and E the 99th percentile of that frame's GL time (drawing and
 // finishing) with and without savings. Two more fields follow, gl_ms_median and
-// gl_ms_median_without_savings: the same draws' medians, which a busy machine disturbs less.
+// gl_ms_median_without_savings: the same draws' medians, which a busy machine disturbs less. These
+// redraws run in a second process of this program with Mesa's software rasterizer on one thread
+// (LP_NUM_THREADS=0; a GPU's driver ignores it): the time is then the rasterizer's whole work for the
+// frame, what a battery pays, rather than the hand-off of a small frame to every core of a shared
+// machine. They are drawn in a frame of 768 x 1280 pixels, the design's own width in pixels at the
+// game's 3:5 (a tablet's frame, where pixels are most of the cost; the playthrough above runs at the
+// test runner's 480 x 800), named by a last field window=768x1280.
 // Targets: p99 under 1 ms with the null renderer, building frames under 16.7 ms, peak under 200 MB.
 // A frame slower than 250 ms is named on standard error with its screen and virtual time.
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,7 +69,7 @@ struct Busiest {
 // thread. The run is on the virtual clock, so two of them go through the same frames.
 class Playthrough {
 public:
-    explicit Playthrough(bool gl) : runner_(options(gl)) {
+    explicit Playthrough(bool gl, int width = 0, int height = 0) : runner_(options(gl, width, height)) {
         game::resetGameState();
         host::OverlayHost::Options h;
         h.headless = true;
@@ -82,10 +92,14 @@ public:
     }
 
 private:
-    static eng::TestRunner::Options options(bool gl) {
+    static eng::TestRunner::Options options(bool gl, int width, int height) {
         eng::TestRunner::Options o;
         o.gl = gl;
         o.seed = 1;
+        if (width > 0 && height > 0) {
+            o.windowWidth = width;
+            o.windowHeight = height;
+        }
         return o;
     }
     eng::TestRunner runner_;
@@ -94,7 +108,8 @@ private:
 
 constexpr int kMaxFrames = 60 * 60 * 30;
 constexpr int kSampleEvery = 4;
-constexpr int kRedraws = 101;  // of each kind, alternating: the 99th percentile is not the single worst
+constexpr int kRedraws = 301;  // of each kind, alternating: the 99th percentile is not the single worst
+constexpr int kRedrawWidth = 768, kRedrawHeight = 1280;
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -168,7 +183,7 @@ void measureBusiest(std::map<std::string, Busiest>& busiest) {
     for (const auto& [screen, b] : busiest) {
         if (b.frame >= 0) at[b.frame] = screen;
     }
-    Playthrough play(true);
+    Playthrough play(true, kRedrawWidth, kRedrawHeight);
     eng::FrameRunner* frames = play.frames();
     if (frames == nullptr || !play.runner().rendering()) return;
     frames->setDrawEveryFrame(false);
@@ -179,10 +194,11 @@ void measureBusiest(std::map<std::string, Busiest>& busiest) {
         if (auto it = at.find(i); it != at.end()) {
             Busiest& b = busiest[it->second];
             const eng::PixelCounts c = countFrame(*frames);
-            if (c.naive != b.counts.naive || bot::runningScreenClass() != it->second) {
+            if (bot::runningScreenClass() != it->second) {
                 std::fprintf(stderr, "frames: the second playthrough is not at %s's busiest frame (%d)\n",
                              it->second.c_str(), i);
             }
+            b.counts = c;
             std::vector<double> on, off;
             for (int k = 0; k < kRedraws + 2; ++k) {
                 const bool onFirst = k % 2 == 0;
@@ -203,22 +219,109 @@ void measureBusiest(std::map<std::string, Busiest>& busiest) {
     }
 }
 
+void printBusiest(const std::map<std::string, Busiest>& busiest) {
+    for (const auto& [screen, b] : busiest) {
+        std::printf(
+            "screen=%s shaded_px_per_frame=%llu blended_px_per_frame=%llu naive_px_per_frame=%llu gl_ms_p99=%.3f "
+            "gl_ms_p99_without_savings=%.3f gl_ms_median=%.3f gl_ms_median_without_savings=%.3f window=%dx%d\n",
+            screen.c_str(), static_cast<unsigned long long>(b.counts.shaded),
+            static_cast<unsigned long long>(b.counts.blended), static_cast<unsigned long long>(b.counts.naive),
+            b.withSavings, b.withoutSavings, b.medianWithSavings, b.medianWithoutSavings, kRedrawWidth, kRedrawHeight);
+    }
+}
+
+constexpr const char* kRedrawOption = "--redraw-busiest";
+
+// The busiest frames as one argument, SCREEN:FRAME,... (screen names are class names) and back.
+std::string busiestArgument(const std::map<std::string, Busiest>& busiest) {
+    std::string arg;
+    for (const auto& [screen, b] : busiest) {
+        if (b.frame < 0) continue;
+        arg += (arg.empty() ? "" : ",") + screen + ":" + std::to_string(b.frame);
+    }
+    return arg;
+}
+
+bool parseBusiest(const std::string& arg, std::map<std::string, Busiest>& busiest) {
+    size_t at = 0;
+    while (at < arg.size()) {
+        const size_t end = std::min(arg.find(',', at), arg.size());
+        const std::string item = arg.substr(at, end - at);
+        const size_t colon = item.find(':');
+        if (colon == std::string::npos || colon == 0) return false;
+        char* rest = nullptr;
+        const long frame = std::strtol(item.c_str() + colon + 1, &rest, 10);
+        if (rest == item.c_str() + colon + 1 || *rest != '\0' || frame < 0) return false;
+        busiest[item.substr(0, colon)].frame = static_cast<int>(frame);
+        at = end + 1;
+    }
+    return !busiest.empty();
+}
+
+// The redraws in a second process with one rasterizer thread; its lines are passed on. False when
+// it could not run or printed nothing.
+bool redrawInSecondProcess(const std::map<std::string, Busiest>& busiest) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0) env.emplace_back(*e);
+    }
+    env.emplace_back("LP_NUM_THREADS=0");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe", option = kRedrawOption, frames = busiestArgument(busiest);
+    char* argv[] = {self.data(), option.data(), frames.data(), nullptr};
+
+    int out[2];
+    if (pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return false;
+    }
+    std::string lines;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || lines.find("screen=") == std::string::npos) return false;
+    std::fputs(lines.c_str(), stdout);
+    return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kRedrawOption) == 0) {
+        std::map<std::string, Busiest> busiest;
+        if (!parseBusiest(argv[2], busiest)) {
+            std::fprintf(stderr, "frames: %s takes SCREEN:FRAME,... not \"%s\"\n", kRedrawOption, argv[2]);
+            return 2;
+        }
+        measureBusiest(busiest);
+        printBusiest(busiest);
+        return 0;
+    }
     for (bool gl : {false, true}) {
         const char* name = gl ? "gl" : "null";
         std::map<std::string, Times> times;
         std::map<std::string, Busiest> busiest;
         if (!playAndTime(gl, times, busiest)) continue;
-        if (gl) measureBusiest(busiest);
-        for (const auto& [screen, b] : busiest) {
-            std::printf(
-                "screen=%s shaded_px_per_frame=%llu blended_px_per_frame=%llu naive_px_per_frame=%llu gl_ms_p99=%.3f "
-                "gl_ms_p99_without_savings=%.3f gl_ms_median=%.3f gl_ms_median_without_savings=%.3f\n",
-                screen.c_str(), static_cast<unsigned long long>(b.counts.shaded),
-                static_cast<unsigned long long>(b.counts.blended), static_cast<unsigned long long>(b.counts.naive),
-                b.withSavings, b.withoutSavings, b.medianWithSavings, b.medianWithoutSavings);
+        if (gl) {
+            std::fflush(stdout);
+            if (!redrawInSecondProcess(busiest)) {
+                std::fprintf(stderr, "frames: the second process did not run; the busiest frames are redrawn here\n");
+                measureBusiest(busiest);
+                printBusiest(busiest);
+            }
         }
         for (const auto& [screen, t] : times) {
             if (screen.empty()) continue;

@@ -256,14 +256,17 @@ public:
             }
         }
         const ImageMesh* mesh = texture->mesh();
-        if (savings_ && mesh != nullptr && coversWholeImage(quad) && blendKeepsTargetUnderTransparent(blend) &&
-            meshPays(*mesh, quad, blend)) {
+        // Whether the savings draw this quad as its mesh; decided the same way with them off, for
+        // what follows.
+        const bool asMesh = mesh != nullptr && coversWholeImage(quad) && blendKeepsTargetUnderTransparent(blend) &&
+                            meshPays(*mesh, quad, blend);
+        if (savings_ && asMesh) {
             pushMesh(handle, *mesh, quad, blend);
             return;
         }
-        // An image with a mesh samples from pixel positions also when drawn whole, so that with and
-        // without its mesh every pixel samples the same point.
-        if (pixelMapped_ && mesh != nullptr) {
+        // Drawn whole where the savings would draw the mesh, the image samples from pixel positions,
+        // so that with and without the savings every pixel samples the same point.
+        if (pixelMapped_ && asMesh) {
             const UvMap map = uvMap(quad);
             pushQuad(handle, quad, blend, false, &map);
         } else {
