@@ -718,10 +718,12 @@ private:
 
     // Whether drawing the queue with the depth test pays: every pixel shaded then pays a depth read
     // (opaque ones a write too), about 6 % of its cost on a software rasterizer, while a pixel an
-    // opaque piece hides is not shaded at all. The opaque pieces queued after others bound what can be
-    // hidden; with less than a tenth of the queue's pixels, the test costs more than it spares.
+    // opaque piece hides costs only its test. The opaque pieces queued after others bound what can be
+    // hidden, and they mostly lie over a background; below 6 % of the queue's pixels (measured on the
+    // game's screens: the frying station, at 7 to 8 %, gains a little) the test costs more than it
+    // spares.
     bool depthPays() const {
-        constexpr float kShareThatPays = 0.1f;
+        constexpr float kShareThatPays = 0.06f;
         return opaqueOverQueued_ > 0 && opaqueOverQueued_ >= kShareThatPays * queuedPixels_;
     }
 
