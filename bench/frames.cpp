@@ -23,14 +23,12 @@
 // test runner's 480 x 800), named by a last field window=768x1280.
 // Targets: p99 under 1 ms with the null renderer, building frames under 16.7 ms, peak under 200 MB.
 // A frame slower than 250 ms is named on standard error with its screen and virtual time.
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -41,6 +39,8 @@
 
 #include "bot/AutoplayBot.h"
 #include "bot/Targets.h"
+#include "engine/base/Numbers.h"
+#include "engine/platform/External.h"
 #include "engine/platform/FrameRunner.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -177,15 +177,16 @@ bool playAndTime(bool gl, std::map<std::string, Times>& out, std::map<std::strin
 }
 
 // The same playthrough again, drawn only at each screen's busiest frame, which is drawn over and
-// over with the savings on and off in turn (each first half the time).
-void measureBusiest(std::map<std::string, Busiest>& busiest) {
+// over with the savings on and off in turn (each first half the time). False when nothing could be
+// drawn.
+bool measureBusiest(std::map<std::string, Busiest>& busiest) {
     std::map<int, std::string> at;
     for (const auto& [screen, b] : busiest) {
         if (b.frame >= 0) at[b.frame] = screen;
     }
     Playthrough play(true, kRedrawWidth, kRedrawHeight);
     eng::FrameRunner* frames = play.frames();
-    if (frames == nullptr || !play.runner().rendering()) return;
+    if (frames == nullptr || !play.runner().rendering()) return false;
     frames->setDrawEveryFrame(false);
     eng::Renderer* r = eng::currentRenderer();
     bool ok = false;
@@ -217,6 +218,7 @@ void measureBusiest(std::map<std::string, Busiest>& busiest) {
         }
         if (!play.botGoesOn(ok)) break;
     }
+    return true;
 }
 
 void printBusiest(const std::map<std::string, Busiest>& busiest) {
@@ -249,52 +251,20 @@ bool parseBusiest(const std::string& arg, std::map<std::string, Busiest>& busies
         const std::string item = arg.substr(at, end - at);
         const size_t colon = item.find(':');
         if (colon == std::string::npos || colon == 0) return false;
-        char* rest = nullptr;
-        const long frame = std::strtol(item.c_str() + colon + 1, &rest, 10);
-        if (rest == item.c_str() + colon + 1 || *rest != '\0' || frame < 0) return false;
-        busiest[item.substr(0, colon)].frame = static_cast<int>(frame);
+        int frame = 0;
+        if (!eng::parseInteger(std::string_view(item).substr(colon + 1), 0, kMaxFrames, frame)) return false;
+        busiest[item.substr(0, colon)].frame = frame;
         at = end + 1;
     }
     return !busiest.empty();
 }
 
-// The redraws in a second process with one rasterizer thread; its lines are passed on. False when
-// it could not run or printed nothing.
+// The redraws in a second process with one rasterizer thread, printing to the same output. False
+// when it could not run or measured nothing. (This process's rasterizer threads are made already;
+// the setting reaches only the second.)
 bool redrawInSecondProcess(const std::map<std::string, Busiest>& busiest) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0) env.emplace_back(*e);
-    }
-    env.emplace_back("LP_NUM_THREADS=0");
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", option = kRedrawOption, frames = busiestArgument(busiest);
-    char* argv[] = {self.data(), option.data(), frames.data(), nullptr};
-
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return false;
-    }
-    std::string lines;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || lines.find("screen=") == std::string::npos) return false;
-    std::fputs(lines.c_str(), stdout);
-    return true;
+    setenv("LP_NUM_THREADS", "0", 1);
+    return eng::runProgram({"/proc/self/exe", kRedrawOption, busiestArgument(busiest)}) == 0;
 }
 
 }  // namespace
@@ -306,7 +276,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "frames: %s takes SCREEN:FRAME,... not \"%s\"\n", kRedrawOption, argv[2]);
             return 2;
         }
-        measureBusiest(busiest);
+        if (!measureBusiest(busiest)) return 1;
         printBusiest(busiest);
         return 0;
     }
