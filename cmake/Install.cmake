@@ -1,20 +1,22 @@
 # Installing the desktop game the way a desktop expects (`cmake --install`, and the package of
 # cmake/Package.cmake), under the usual paths below the prefix:
-#   bin/pan-and-plate                                    the program
+#   games/pan-and-plate                                  the program (a game: Debian's games folder)
 #   share/pan-and-plate/                                 the built assets
 #   share/applications/<id>.desktop                      the menu entry
 #   share/icons/hicolor/<N>x<N>/apps/<id>.png, scalable/ the icon, rendered from the game's art
 #   share/metainfo/<id>.metainfo.xml                     AppStream metadata for software centres
-# The program finds its assets relative to its own executable (bin/../share/pan-and-plate), so an
+#   share/man/man6/pan-and-plate.6.gz                    the manual page (its options from --help)
+#   share/doc/pan-and-plate/copyright, changelog.gz      the terms and the release notes
+# The program finds its assets relative to its own executable (games/../share/pan-and-plate), so an
 # installation moved as a whole keeps working; a program run from the build folder keeps using the
 # build's assets.
 include(GNUInstallDirs)
 
-# The application's reverse-DNS id: the desktop entry, the icon and the AppStream file are named after it.
-set(PP_APP_ID org.panandplate.pan_and_plate)
+# The application's reverse-DNS id (PP_APP_ID, the top-level CMakeLists.txt with the version): the desktop
+# entry, the icon and the AppStream file are named after it, and the window's class is the same.
 set(PP_PROGRAM pan-and-plate)
-set(PP_VERSION 1.0.0)
-set(PP_RELEASE_DATE 2026-12-24)
+set(PP_INSTALL_BINDIR games)
+set(PP_MAINTAINER "The Pan & Plate developers <games@panandplate.org>")
 # Screenshots are listed in the AppStream metadata only when the build is told where they will be
 # published: no address is made up. `ninja metainfo_screenshots` renders the pictures to upload there.
 set(PP_SCREENSHOT_BASE_URL "" CACHE STRING
@@ -23,12 +25,12 @@ set(PP_SCREENSHOT_BASE_URL "" CACHE STRING
 # ---- Where the program looks for its assets ---------------------------------------------------------
 set(PP_INSTALL_ASSET_SUBDIR ${CMAKE_INSTALL_DATADIR}/pan-and-plate)
 # Relative to the program's folder, so that the prefix may change at install time or afterwards.
-file(RELATIVE_PATH pp_assets_from_bin /pp/${CMAKE_INSTALL_BINDIR} /pp/${PP_INSTALL_ASSET_SUBDIR})
+file(RELATIVE_PATH pp_assets_from_bin /pp/${PP_INSTALL_BINDIR} /pp/${PP_INSTALL_ASSET_SUBDIR})
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/engine/base/Assets.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              PP_INSTALLED_ASSET_DIR="${pp_assets_from_bin}" PP_BUILD_DIR="${CMAKE_BINARY_DIR}")
 
 # ---- The program and its assets ---------------------------------------------------------------------
-install(TARGETS pan-and-plate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pan-and-plate RUNTIME DESTINATION ${PP_INSTALL_BINDIR})
 install(DIRECTORY ${PP_ASSET_DIR}/ DESTINATION ${PP_INSTALL_ASSET_SUBDIR}
         FILES_MATCHING PATTERN "*.png" PATTERN "*.mp3" PATTERN "*.plist" PATTERN "*.txt")
 
@@ -84,6 +86,38 @@ add_dependencies(metainfo_screenshots pan-and-plate)
 install(FILES ${PP_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PP_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# ---- Manual page, terms and release notes -----------------------------------------------------------
+# The manual page's options are the program's own --help, so the page cannot fall behind it; the
+# changelog is made from the AppStream file's releases. Both are compressed as Debian ships them.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(PP_GZIP gzip REQUIRED)
+set(pp_doc ${CMAKE_BINARY_DIR}/doc)
+set(PP_MANPAGE ${pp_doc}/pan-and-plate.6)
+set(PP_CHANGELOG ${pp_doc}/changelog)
+add_custom_command(
+  OUTPUT ${PP_MANPAGE}.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${pp_doc}
+  COMMAND $<TARGET_FILE:pan-and-plate> --help > ${pp_doc}/help.txt
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/manpage.py ${pp_doc}/help.txt
+          ${CMAKE_SOURCE_DIR}/apps/desktop/pan-and-plate.6.in ${PP_VERSION} ${PP_RELEASE_DATE} ${PP_MANPAGE}
+  COMMAND ${PP_GZIP} -9 -n -f -k ${PP_MANPAGE}
+  DEPENDS pan-and-plate ${CMAKE_SOURCE_DIR}/tools/manpage.py ${CMAKE_SOURCE_DIR}/apps/desktop/pan-and-plate.6.in
+  COMMENT "Manual page pan-and-plate.6"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${PP_CHANGELOG}.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${pp_doc}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/changelog.py ${PP_METAINFO_FILE} ${PP_PROGRAM}
+          ${PP_MAINTAINER} ${PP_CHANGELOG}
+  COMMAND ${PP_GZIP} -9 -n -f -k ${PP_CHANGELOG}
+  DEPENDS ${PP_METAINFO_FILE} ${CMAKE_SOURCE_DIR}/tools/changelog.py
+  COMMENT "Changelog from the AppStream releases"
+  VERBATIM)
+add_custom_target(desktop_docs ALL DEPENDS ${PP_MANPAGE}.gz ${PP_CHANGELOG}.gz)
+install(FILES ${PP_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/apps/desktop/copyright ${PP_CHANGELOG}.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PP_PROGRAM})
+
 # ---- Icons: the game's icon (a fried egg in its pan, the window's too), at the hicolor sizes ----
 set(PP_ICON_SOURCE ${CMAKE_SOURCE_DIR}/assets/images/app/AppIcon.svg)
 set(PP_ICON_SIZES 16 24 32 48 64 128 256 512)
@@ -111,5 +145,8 @@ add_test(NAME install_desktop_entry_valid COMMAND sh ${pp_validate} desktop-file
 add_test(NAME install_metainfo_valid COMMAND sh ${pp_validate} appstreamcli ${PP_METAINFO_FILE})
 add_test(NAME install_metainfo_with_screenshots_valid
          COMMAND sh ${pp_validate} appstreamcli ${PP_METAINFO_SHOTS_SAMPLE})
+add_test(NAME install_window_class_is_the_entrys
+         COMMAND sh ${CMAKE_SOURCE_DIR}/tests/package/window_class_test.sh $<TARGET_FILE:pan-and-plate> ${PP_DESKTOP_FILE})
 set_tests_properties(install_desktop_entry_valid install_metainfo_valid install_metainfo_with_screenshots_valid
-                     PROPERTIES SKIP_RETURN_CODE 77 LABELS "install")
+                     install_window_class_is_the_entrys PROPERTIES SKIP_RETURN_CODE 77 LABELS "install")
+set_tests_properties(install_window_class_is_the_entrys PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" TIMEOUT 120)

@@ -5,11 +5,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pan-and-plate)
 set(CPACK_PACKAGE_VERSION ${PP_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Pan & Plate developers")
-set(CPACK_PACKAGE_CONTACT "The Pan & Plate developers <games@panandplate.org>")
+set(CPACK_PACKAGE_CONTACT "${PP_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cooking game for children of two to six")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A touch-screen cooking game for small children: pick a meal and make it step by step at kitchen\n"
-    "stations, from the stove to the table. No score, no failure, nothing to read.")
+# One string (two quoted strings would be a CMake list, joined by a ";" in the package's description).
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A touch-screen cooking game for small children: pick a meal and make it\n"
+       "step by step at kitchen stations, from the stove to the table. No score,\n"
+       "no failure, nothing to read.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -30,7 +30,7 @@ struct GameOptions {
 }  // namespace
 
 int main(int argc, char** argv) {
-    eng::setAppIdentity(game::kProduct);
+    eng::setAppIdentity(game::product());
     GameOptions options;
     std::unique_ptr<bot::Autoplay> bot = bot::createAutoplay();
 

@@ -178,7 +178,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pp_probe() {
 }
 
 int main() {
-    eng::setAppIdentity(game::kProduct);
+    eng::setAppIdentity(game::product());
     host::AdMode ads = host::AdMode::Video;
     const std::string adText = query("ads");
     if (!adText.empty() && !host::parseAdMode(adText, ads))

@@ -64,6 +64,11 @@ const Builtin kBuiltins[] = {
          o.help = true;
          return true;
      }},
+    {"--version", nullptr, "print the program's name and version and exit",
+     [](RunOptions& o, const std::string&) {
+         o.version = true;
+         return true;
+     }},
 };
 
 const Builtin* findBuiltin(const std::string& name) {

@@ -32,6 +32,7 @@ struct RunOptions {
     std::string assets;                     // searched before the default asset folders
     std::string renderer;                   // "gl", "null" or "" (headless: gl where EGL works)
     bool help = false;
+    bool version = false;  // --version: print the program's name and version and exit
 };
 
 class CommandLine {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/AppIdentity.h"
 #include "engine/base/Log.h"
 #include "engine/diagnostics/Script.h"
 #include "engine/platform/Application.h"
@@ -47,6 +48,11 @@ int runMain(int argc, char** argv, std::function<Application*()> makeApp, Progra
     if (!cl.parse(argc, argv, opt, error)) return refuse(program, error);
     if (opt.help) {
         std::fputs(cl.helpText(program).c_str(), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        const AppIdentity& id = appIdentity();
+        std::printf("%s %s\n", id.name.c_str(), id.version.empty() ? "(no version)" : id.version.c_str());
         return 0;
     }
     Script script;

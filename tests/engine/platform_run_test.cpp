@@ -156,8 +156,16 @@ TEST_F(PlatformRun, BadCommandLinesAreRefusedWithExitCode2NamingTheFault) {
 TEST_F(PlatformRun, HelpListsProgramOptionsAndExits0) {
     const RunResult r = demo({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* s : {"--headless", "--script FILE", "--renderer gl|null", "--quit-after T", "--poll"})
+    for (const char* s : {"--headless", "--script FILE", "--renderer gl|null", "--quit-after T", "--poll", "--version"})
         EXPECT_NE(r.out.find(s), std::string::npos) << s << " missing:\n" << r.out;
+}
+
+TEST_F(PlatformRun, VersionPrintsTheProgramsNameAndVersionAndExits0) {
+    // The demo program hands the engine no identity of its own: the build's default name, no version.
+    const RunResult r = demo({"--version"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "pan-and-plate (no version)\n");
+    EXPECT_FALSE(fs::exists(r.dir / "settings.xml"));  // nothing started
 }
 
 TEST_F(PlatformRun, FailedUntilEndsWithExitCode1) {

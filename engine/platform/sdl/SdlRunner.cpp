@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,12 @@ std::unique_ptr<SdlRunner> SdlRunner::create(Application& app, int width, int he
                                              std::string& error) {
     // Under X11, Mesa gives a GL ES context only through EGL.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Docks and task switchers match a window to its menu entry by the window's class (X11) or app
+    // id (Wayland): both are the program's desktop id. A class the user set beforehand is kept.
+    if (const std::string& id = appIdentity().desktopId; !id.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", id.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", id.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
