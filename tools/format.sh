@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The C++ sources against the root's .clang-format (clang-format from tools/packages.txt).
-#   bash tools/format.sh --check   lists the files whose formatting differs, with the count of lines
-#                                  that would change; exit 1 when any does
+#   bash tools/format.sh --check   lists the files whose formatting differs, with the count of places
+#                                  clang-format would change; exit 1 when any does (exactly what
+#                                  `clang-format --dry-run -Werror` rejects, blank lines included)
 #   bash tools/format.sh --apply   formats those files in place
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,18 +12,19 @@ command -v clang-format >/dev/null || bash tools/setup.sh
 mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.hpp' | grep -v '/node_modules/')
 differ=0 lines=0
 for f in "${files[@]}"; do
-  n=$(clang-format --style=file "$f" | diff -U0 "$f" - | grep -c '^[-+][^-+]' || true)
-  [ "$n" -eq 0 ] && continue
+  clang-format --style=file --dry-run -Werror "$f" >/dev/null 2>&1 && continue
+  n=$(clang-format --style=file --dry-run "$f" 2>&1 | grep -c ': error: \|: warning: ' || true)
+  [ "$n" -gt 0 ] || n=1
   differ=$((differ + 1)) lines=$((lines + n))
   if [ "$mode" = --apply ]; then
     clang-format --style=file -i "$f"
   else
-    echo "$f ($n lines)"
+    echo "$f ($n places)"
   fi
 done
 if [ "$mode" = --apply ]; then
-  echo "formatted $differ of ${#files[@]} files ($lines lines changed)"
+  echo "formatted $differ of ${#files[@]} files ($lines places changed)"
 else
-  echo "$differ of ${#files[@]} files differ from .clang-format ($lines lines)"
+  echo "$differ of ${#files[@]} files differ from .clang-format ($lines places)"
   [ "$differ" -eq 0 ]
 fi

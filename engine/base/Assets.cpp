@@ -103,5 +103,4 @@ bool readAsset(const std::string& file, std::vector<unsigned char>& out) {
     return !f.bad();
 }
 
-
 }  // namespace eng

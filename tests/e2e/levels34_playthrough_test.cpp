@@ -54,7 +54,6 @@ protected:
         EXPECT_EQ(game::whichLevel, level);
     }
 
-
     // The food onto the bread (once dropped short), the ketchup in two goes, the mustard.
     void sauces(game::AssemblyStation* st) {
         seconds(2.5);
@@ -111,7 +110,6 @@ protected:
         ASSERT_GT(st->nextButton->getScale(), 0.5f);
         tap(on(st->nextButton));
     }
-
 
     void pour() {
         ASSERT_TRUE(reach("ColdDrinkView"));
