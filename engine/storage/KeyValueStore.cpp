@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "engine/base/AppIdentity.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr const char* kFileName = "settings.xml";
 constexpr const char* kTempMark = ".tmp-";
 constexpr const char* kCorruptMark = ".corrupt-";
+constexpr const char* kJournalMark = ".journal-";
+constexpr int kRetryMs = 20;  // between the exit's tries at a held lock
 constexpr const char* kTag = "store";
 
 using Value = KeyValueStore::Value;
@@ -72,8 +76,10 @@ bool parseFloat(std::string_view text, float& out) {
 
 // XML text: markup characters and control characters as references, so any text reads back
 // exactly as it was written. Keys have every control character as a reference; a foreign entry's
-// text keeps its tabs and line ends as they were.
-std::string escape(const std::string& s, bool keepLayout = false) {
+// text keeps its tabs and line ends as they were. In the `compact` form a '>' is a reference only
+// where it would close "]]>", so that a text full of them does not grow fourfold past what the
+// reader takes.
+std::string escape(const std::string& s, bool keepLayout = false, bool compact = false) {
     std::string out;
     for (char c : s) {
         const auto u = static_cast<unsigned char>(c);
@@ -81,7 +87,7 @@ std::string escape(const std::string& s, bool keepLayout = false) {
             out += "&amp;";
         else if (c == '<')
             out += "&lt;";
-        else if (c == '>')
+        else if (c == '>' && (!compact || (out.size() >= 2 && out.compare(out.size() - 2, 2, "]]") == 0)))
             out += "&gt;";
         else if (u < 0x20 && !(keepLayout && (c == '\t' || c == '\n')))
             out += "&#" + std::to_string(u) + ";";
@@ -102,7 +108,7 @@ std::string allText(const XmlNode& n) {
 }
 
 // An element as XML text, children included: how a foreign entry is kept and written back.
-void appendXml(std::string& out, const XmlNode& n) {
+void appendXml(std::string& out, const XmlNode& n, bool compact) {
     switch (n.kind) {
         case XmlNode::Kind::Element:
             out += '<' + n.name;
@@ -111,30 +117,33 @@ void appendXml(std::string& out, const XmlNode& n) {
                 return;
             }
             out += '>';
-            for (const XmlNode& c : n.children) appendXml(out, c);
+            for (const XmlNode& c : n.children) appendXml(out, c, compact);
             out += "</" + n.name + '>';
             return;
-        case XmlNode::Kind::Text: out += escape(n.text, true); return;
+        case XmlNode::Kind::Text: out += escape(n.text, true, compact); return;
         case XmlNode::Kind::CData: out += "<![CDATA[" + n.text + "]]>"; return;
     }
 }
 
-std::string serialise(const std::map<std::string, Value>& values) {
+// One entry per pair of lines; `compact` leaves the layout out (a file near the reader's limit).
+std::string serialise(const std::map<std::string, Value>& values, bool compact = false) {
+    const char* indent = compact ? "" : "    ";
+    const char* end = compact ? "" : "\n";
     std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<plist version=\"1.0\">\n"
-        "<dict>\n";
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">") + end + "<dict>" + end;
     for (const auto& [key, value] : values) {
-        out += "    <key>" + escape(key) + "</key>\n";
+        out += indent + ("<key>" + escape(key, false, compact) + "</key>") + end + indent;
         if (const bool* b = std::get_if<bool>(&value)) {
-            out += *b ? "    <true/>\n" : "    <false/>\n";
+            out += *b ? "<true/>" : "<false/>";
         } else if (const float* f = std::get_if<float>(&value)) {
-            out += "    <real>" + formatFloat(*f) + "</real>\n";
+            out += "<real>" + formatFloat(*f) + "</real>";
         } else {
-            out += "    " + std::get<KeyValueStore::Foreign>(value).xml + "\n";
+            const KeyValueStore::Foreign& other = std::get<KeyValueStore::Foreign>(value);
+            out += compact ? other.compactXml : other.xml;
         }
+        out += end;
     }
-    out += "</dict>\n</plist>\n";
+    out += std::string("</dict>") + end + "</plist>\n";
     return out;
 }
 
@@ -200,7 +209,8 @@ bool parse(const std::string& bytes, std::map<std::string, Value>& out, std::str
         } else {
             // Someone else's entry (the host may share the store): kept as it is.
             KeyValueStore::Foreign foreign;
-            appendXml(foreign.xml, value);
+            appendXml(foreign.xml, value, false);
+            appendXml(foreign.compactXml, value, true);
             out[name] = std::move(foreign);
         }
         k = v;
@@ -321,6 +331,27 @@ Read readFile(const std::string& path, std::string& out, std::string& reason) {
     return Read::Ok;
 }
 
+// A file made new for writing. A name already taken (a file left by an earlier process of the same
+// id, or a link planted there) is removed first, never opened: O_EXCL and O_NOFOLLOW keep the
+// write from landing anywhere but in a fresh file of this folder.
+int createNew(const std::string& path) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = storeFiles().open(path.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = storeFiles().open(path.c_str(), flags, 0644);
+    return fd;
+}
+
+// The process id a name of the folder ends in after `prefix`, or 0 when it is not such a name.
+long pidAfter(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+    char* rest = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
+    return pid > 0 && *rest == '\0' ? pid : 0;
+}
+
+// Whether the process is still there, this one included (its files are its own to finish).
+bool running(long pid) { return pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
 bool pathExists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -351,7 +382,9 @@ private:
 }  // namespace
 
 KeyValueStore::KeyValueStore(std::string folder)
-    : folder_(folder.empty() ? std::string(".") : std::move(folder)), path_(folder_ + "/" + kFileName) {
+    : folder_(folder.empty() ? std::string(".") : std::move(folder)),
+      path_(folder_ + "/" + kFileName),
+      journal_(path_ + kJournalMark + std::to_string(::getpid())) {
     removeStaleTemporaries();
     load();
 }
@@ -388,7 +421,12 @@ void KeyValueStore::load() {
     // setting the same damaged file aside at once, and a busy one is not waited for longer.
     const FolderLock lock(folder_);
     std::string reason;
-    if (readDisk(values_, reason) != Disk::Unreadable) return;
+    if (readDisk(values_, reason) != Disk::Unreadable) {
+        adoptJournals();
+        // Under the lock at once when it is free; else at this run's next write.
+        if (!adopted_.empty() && lock.fd() >= 0 && !lock.busy()) writeLocked(lock.fd());
+        return;
+    }
     values_.clear();
     memoryOnly_ = true;
     platformLog(LogPriority::Error, kTag,
@@ -401,15 +439,45 @@ void KeyValueStore::removeStaleTemporaries() {
     const std::string prefix = std::string(kFileName) + kTempMark;
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        char* rest = nullptr;
-        const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
-        if (pid <= 0 || *rest != '\0' || pid == ::getpid()) continue;
+        const long pid = pidAfter(it->path().filename().string(), prefix);
         // Only a writer that is gone leaves its file behind for good.
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (pid == 0 || running(pid)) continue;
         std::error_code removeError;
         fs::remove(it->path(), removeError);
+    }
+}
+
+// What runs that are gone could not write under the lock: taken in as this run's own unwritten
+// values (over what the file holds, as their write would have put them), and the journals removed
+// once this run has written them.
+void KeyValueStore::adoptJournals() {
+    namespace fs = std::filesystem;
+    const std::string prefix = std::string(kFileName) + kJournalMark;
+    std::error_code ec;
+    std::vector<std::string> journals;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const long pid = pidAfter(it->path().filename().string(), prefix);
+        if (pid != 0 && !running(pid)) journals.push_back(it->path().string());
+    }
+    std::sort(journals.begin(), journals.end());
+    for (const std::string& journal : journals) {
+        std::string bytes, reason;
+        std::map<std::string, Value> entries;
+        if (readFile(journal, bytes, reason) != Read::Ok || !parse(bytes, entries, reason)) {
+            platformLog(LogPriority::Warn, kTag, "cannot read the journal %s (%s); removed it", journal.c_str(),
+                        reason.empty() ? "not a property list" : reason.c_str());
+            ::unlink(journal.c_str());
+            continue;
+        }
+        for (auto& [key, value] : entries) {
+            values_[key] = std::move(value);
+            unwritten_[key] = ++changes_;
+            seeds_.erase(key);
+        }
+        pending_ = true;
+        adopted_.push_back(journal);
+        platformLog(LogPriority::Info, kTag, "took in %zu values from %s, left by a run that could not write them",
+                    entries.size(), journal.c_str());
     }
 }
 
@@ -437,6 +505,13 @@ void KeyValueStore::setFloat(const std::string& key, float value) {
     put(key, value);
 }
 
+void KeyValueStore::seedBool(const std::string& key, bool value) {
+    trace(TraceEvent("store").str("key", key).boolean("value", value));
+    if (values_.count(key)) return;  // the file has its own value already
+    put(key, value);
+    if (values_.count(key)) seeds_.insert(key);
+}
+
 void KeyValueStore::put(const std::string& key, Value value) {
     if (key.find('\0') != std::string::npos) {
         platformLog(LogPriority::Error, kTag, "refused a key with a NUL character");
@@ -444,12 +519,18 @@ void KeyValueStore::put(const std::string& key, Value value) {
     }
     values_[key] = std::move(value);
     unwritten_[key] = ++changes_;
+    seeds_.erase(key);
     pending_ = true;
 }
 
 void KeyValueStore::committed(unsigned mark) {
     for (auto it = unwritten_.begin(); it != unwritten_.end();) {
-        it = it->second <= mark ? unwritten_.erase(it) : std::next(it);
+        if (it->second > mark) {
+            ++it;
+            continue;
+        }
+        seeds_.erase(it->first);
+        it = unwritten_.erase(it);
     }
 }
 
@@ -480,51 +561,145 @@ bool KeyValueStore::flushPending() {
     return flush();
 }
 
+bool KeyValueStore::finish(int waitMs) {
+    if (flushPending()) return true;
+    for (int waited = 0; busy_ && waited < waitMs; waited += kRetryMs) {
+        storeFiles().pause(kRetryMs);
+        if (writeFile()) return true;
+    }
+    if (busy_)
+        platformLog(LogPriority::Warn, kTag, "%s stayed locked; the next launch writes what %s holds", folder_.c_str(),
+                    journal_.c_str());
+    return false;
+}
+
 bool KeyValueStore::writeFile() {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (ec) return fail("cannot make the folder " + folder_, ec.value());
 
     const FolderLock lock(folder_);
-    if (lock.busy()) return failWith("another copy of the game keeps " + folder_ + " locked");
+    busy_ = lock.busy();
+    if (!busy_) return writeLocked(lock.fd());
+    // Kept where no lock is needed, this run's own file, until a later write takes the lock.
+    const bool kept = writeJournal();
+    return failWith("another copy of the game or another program keeps " + folder_ + " locked" +
+                    (kept ? "; this run's values wait in " + journal_ : std::string()));
+}
+
+bool KeyValueStore::writeLocked(int folderFd) {
     // Another copy of the game may have written since this one read: its keys stay, this run's
-    // unwritten keys go over them.
+    // unwritten keys go over them, except first-launch defaults, which yield to any value there.
     std::map<std::string, Value> disk;
     std::string reason;
     if (readDisk(disk, reason) == Disk::Unreadable)
         return failWith("cannot read " + path_ + " to write over it (" + reason + ")");
     for (auto& [key, value] : disk) {
-        if (!unwritten_.count(key)) values_[key] = std::move(value);
+        const auto unwritten = unwritten_.find(key);
+        if (unwritten != unwritten_.end() && !seeds_.count(key)) continue;
+        if (unwritten != unwritten_.end()) unwritten_.erase(unwritten);
+        seeds_.erase(key);
+        values_[key] = std::move(value);
     }
-
-    const std::string temp = path_ + kTempMark + std::to_string(::getpid());
-    const int fd = storeFiles().open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot write " + temp, errno);
-    if (!writeAll(fd, serialise(values_)) || storeFiles().fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail("cannot write " + temp, e);
+    std::string bytes = serialise(values_);
+    if (!fitToReader(bytes)) {
+        return failWith(path_ + " would be more than the " + std::to_string(kMaxFileBytes) +
+                        " bytes the store reads, with the game's own entries alone");
     }
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        return fail("cannot write " + temp, e);
+    if (!replaceFile(path_, bytes, folderFd, reason)) return failWith(reason);
+    if (!deferCommit_) {
+        unwritten_.clear();
+        seeds_.clear();
     }
-    if (storeFiles().rename(temp.c_str(), path_.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        return fail("cannot replace " + path_, e);
-    }
-    // The rename is durable only once the folder's entry is on disk too.
-    if (lock.fd() >= 0 && storeFiles().fsync(lock.fd()) != 0 && errno != EINVAL)
-        return fail("cannot sync the folder " + folder_, errno);
-    if (!deferCommit_) unwritten_.clear();
     pending_ = false;
+    busy_ = false;
+    ::unlink(journal_.c_str());
+    for (const std::string& journal : adopted_) ::unlink(journal.c_str());
+    adopted_.clear();
     if (failing_) {
         platformLog(LogPriority::Info, kTag, "wrote %s again; the pending values are on disk", path_.c_str());
         failing_ = false;
     }
+    return true;
+}
+
+// This run's unwritten values (not the first-launch defaults, which must not go over what another
+// copy sets meanwhile), in the file's own format.
+bool KeyValueStore::writeJournal() {
+    std::map<std::string, Value> owed;
+    for (const auto& [key, change] : unwritten_) {
+        if (!seeds_.count(key)) owed[key] = values_.at(key);
+    }
+    if (owed.empty()) return true;
+    const std::string bytes = serialise(owed, true);
+    if (bytes.size() > kMaxFileBytes) return false;
+    const int folderFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string error;
+    const bool saved = folderFd >= 0 && replaceFile(journal_, bytes, folderFd, error);
+    if (folderFd >= 0) ::close(folderFd);
+    return saved;
+}
+
+// A file the reader takes: the layout goes first, then the entries of other types, largest first.
+// The game's own entries are never dropped; false when they alone are too many.
+bool KeyValueStore::fitToReader(std::string& bytes) {
+    if (bytes.size() <= kMaxFileBytes) return true;
+    bytes = serialise(values_, true);
+    if (bytes.size() <= kMaxFileBytes) return true;
+    std::vector<std::pair<size_t, std::string>> foreign;  // the bytes each entry takes, its key
+    size_t foreignBytes = 0;
+    for (const auto& [key, value] : values_) {
+        if (const Foreign* f = std::get_if<Foreign>(&value)) {
+            foreign.emplace_back(escape(key, false, true).size() + f->compactXml.size() + 11, key);  // <key></key>
+            foreignBytes += foreign.back().first;
+        }
+    }
+    if (bytes.size() - foreignBytes > kMaxFileBytes) return false;
+    std::sort(foreign.begin(), foreign.end(), std::greater<>());
+    size_t size = bytes.size(), dropped = 0;
+    for (const auto& [entryBytes, key] : foreign) {
+        if (size <= kMaxFileBytes) break;
+        size -= entryBytes;
+        values_.erase(key);
+        unwritten_.erase(key);
+        ++dropped;
+    }
+    bytes = serialise(values_, true);
+    platformLog(LogPriority::Warn, kTag,
+                "%s would be more than the %zu bytes the store reads: dropped %zu entries of types the game does not "
+                "use, the largest first",
+                path_.c_str(), kMaxFileBytes, dropped);
+    return bytes.size() <= kMaxFileBytes;
+}
+
+// Replaces `path` whole: a temporary file made new, written, synced, renamed over it, and the
+// folder synced so that the rename lasts too. False with what failed in `error`.
+bool KeyValueStore::replaceFile(const std::string& path, const std::string& bytes, int folderFd, std::string& error) {
+    auto failed = [&](const std::string& what, int e) {
+        error = what + " (" + std::strerror(e) + ")";
+        return false;
+    };
+    const std::string temp = path_ + kTempMark + std::to_string(::getpid());
+    const int fd = createNew(temp);
+    if (fd < 0) return failed("cannot write " + temp, errno);
+    if (!writeAll(fd, bytes) || storeFiles().fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failed("cannot write " + temp, e);
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        return failed("cannot write " + temp, e);
+    }
+    if (storeFiles().rename(temp.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        return failed("cannot replace " + path, e);
+    }
+    if (folderFd >= 0 && storeFiles().fsync(folderFd) != 0 && errno != EINVAL)
+        return failed("cannot sync the folder " + folder_, errno);
     return true;
 }
 
@@ -556,6 +731,10 @@ void setStore(std::unique_ptr<KeyValueStore> s) { currentStore() = std::move(s);
 
 void flushPendingStore() {
     if (currentStore()) currentStore()->flushPending();
+}
+
+void finishPendingStore() {
+    if (currentStore()) currentStore()->finish();
 }
 
 }  // namespace eng

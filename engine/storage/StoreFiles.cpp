@@ -22,15 +22,17 @@ int StoreFiles::lock(int fd) {
     (void)fd;
     return 0;
 #else
-    // Another copy holds it for one write, a few milliseconds: ask again every millisecond.
-    const timespec pause{0, 1000000};
-    for (int waited = 0;; ++waited) {
+    for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK || waited >= kLockWaitMs) return -1;
-        ::nanosleep(&pause, nullptr);
+        if (errno != EINTR) return -1;
     }
 #endif
+}
+
+void StoreFiles::pause(int ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
 }
 
 namespace {
