@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <type_traits>
+#include <utility>
 
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
@@ -187,7 +189,23 @@ ParticleConfig parseParticlePlist(const std::string& xml, const std::string& fil
     integer("blendFuncSource", blendSrc);
     integer("blendFuncDestination", blendDst);
     number("emissionRate", rate);
-    c.maxParticles = std::clamp(maxParticles, 0, 1000000);
+    // Beyond what any effect of the game asks by two orders of magnitude, and a file past it would
+    // stall a level for a minute and take a gigabyte: the field is held at its cap, with a log line.
+    auto capped = [&](const char* key, auto& field, double cap) {
+        if (!(static_cast<double>(field) > cap)) return;
+        logOnce(("particles:" + file + ":" + key).c_str(),
+                "Particle file \"%s\": key \"%s\" is %g, more than the %g a particle file may ask: using %g",
+                file.c_str(), key, static_cast<double>(field), cap, cap);
+        field = static_cast<std::remove_reference_t<decltype(field)>>(cap);
+    };
+    capped("maxParticles", maxParticles, ParticleConfig::kMaxParticles);
+    capped("emissionRate", rate, ParticleConfig::kMaxEmissionRate);
+    for (const auto& [key, field] : {std::pair<const char*, float*>{"startParticleSize", &c.startSize},
+                                     {"startParticleSizeVariance", &c.startSizeVariance},
+                                     {"finishParticleSize", &c.finishSize},
+                                     {"finishParticleSizeVariance", &c.finishSizeVariance}})
+        capped(key, *field, ParticleConfig::kMaxSize);
+    c.maxParticles = std::max(maxParticles, 0);
     c.mode = emitterType == 1 ? ParticleConfig::Mode::Radius : ParticleConfig::Mode::Gravity;
     if (blendSrc >= 0 && isKnownGLBlendFactor(blendSrc)) c.blend.src = blendFactorFromGL(blendSrc);
     if (blendDst >= 0 && isKnownGLBlendFactor(blendDst)) c.blend.dst = blendFactorFromGL(blendDst);
@@ -195,6 +213,7 @@ ParticleConfig parseParticlePlist(const std::string& xml, const std::string& fil
         c.emissionRate = rate;
     } else {
         c.emissionRate = c.lifespan > 0 ? static_cast<float>(c.maxParticles) / c.lifespan : 0.0f;
+        c.emissionRate = std::min(c.emissionRate, ParticleConfig::kMaxEmissionRate);  // a lifespan near 0
     }
     if (auto it = values.find("textureFileName"); it != values.end() && it->second.isString) {
         c.textureFileName = it->second.text;
