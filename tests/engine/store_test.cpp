@@ -1003,6 +1003,38 @@ TEST_F(Store, TheTemporaryFileIsNeverWrittenThroughALink) {
     ::unlink(outside.c_str());
 }
 
+// The rename lasts through a power cut only once the folder's entry is on disk too: every replace
+// of the file (or of the journal) syncs the file, renames it into place, then syncs the folder.
+class RecordingFiles : public FailingFiles {
+public:
+    int fsync(int fd) override {
+        struct stat st {};
+        ::fstat(fd, &st);
+        calls.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync file");
+        return FailingFiles::fsync(fd);
+    }
+    int rename(const char* from, const char* to) override {
+        calls.push_back("rename to " + std::filesystem::path(to).filename().string());
+        return FailingFiles::rename(from, to);
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(Store, EveryRenameIsFollowedByASyncOfTheFolder) {
+    RecordingFiles files;
+    setStoreFiles(&files);
+    KeyValueStore s(dir_);
+    s.setBool("isLevel3_Open", true);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(files.calls, (std::vector<std::string>{"sync file", "rename to settings.xml", "sync folder"}));
+    files.calls.clear();
+    OutsideLock held(dir_);
+    s.setBool("isLevel4_Open", true);
+    EXPECT_FALSE(s.flush());
+    const std::string journal = std::filesystem::path(s.journalPath()).filename().string();
+    EXPECT_EQ(files.calls, (std::vector<std::string>{"sync file", "rename to " + journal, "sync folder"}));
+}
+
 TEST_F(Store, KeysWithNulAreRefused) {
     KeyValueStore s(dir_);
     const std::string bad("a\0b", 3);
