@@ -13,7 +13,7 @@
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/plist/PropertyList.h"
+#include "engine/plist/PlistDict.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -45,43 +45,28 @@ bool parseNumber(const char* text, double& out) {
 // Reads the top-level dict of a plist into key -> value. Values other than numbers, strings and
 // booleans (data, arrays, nested dicts) are skipped.
 bool readDict(const std::string& xml, std::map<std::string, PlistValue>& out, std::string& error) {
-    std::vector<XmlNode> doc;
-    XmlError parsed;
+    std::vector<PlistEntry> entries;
+    PlistError failed;
     // UTF-8 whatever the declaration says, as the browser's reader reads every file: a particle file
     // reads the same in both builds.
-    if (!readXml(xml, {.utf8 = true}, doc, parsed)) {
-        error = "malformed XML at byte " + std::to_string(parsed.offset) + ": " + parsed.description;
+    if (!readPlistDict(xml, PlistForm::Lenient, {.utf8 = true}, entries, failed)) {
+        switch (failed.kind) {
+            case PlistError::Kind::Xml:
+                error = "malformed XML at byte " + std::to_string(failed.offset) + ": " + failed.detail;
+                break;
+            case PlistError::Kind::NotAKey: error = "<" + failed.detail + "> without a <key> before it"; break;
+            case PlistError::Kind::NoValue: error = "key \"" + failed.detail + "\" has no value"; break;
+            default: error = "no <plist><dict> element"; break;
+        }
         return false;
     }
-    const XmlNode root{XmlNode::Kind::Element, "", "", std::move(doc)};
-    const XmlNode* dict = root.child("plist") ? root.child("plist")->child("dict") : nullptr;
-    if (!dict) dict = root.child("dict");
-    if (!dict) {
-        error = "no <plist><dict> element";
-        return false;
-    }
-    const std::vector<XmlNode>& nodes = dict->children;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const XmlNode& n = nodes[i];
-        if (n.kind != XmlNode::Kind::Element) continue;
-        if (n.name != "key") {
-            error = "<" + n.name + "> without a <key> before it";
-            return false;
-        }
-        const std::string& key = n.innerText();
-        size_t j = i + 1;
-        while (j < nodes.size() && nodes[j].kind != XmlNode::Kind::Element) ++j;
-        if (j == nodes.size() || nodes[j].name == "key") {
-            error = "key \"" + key + "\" has no value";
-            return false;
-        }
-        i = j;
-        const XmlNode& v = nodes[j];
+    for (const PlistEntry& entry : entries) {
+        const XmlNode& v = entry.value;
         const std::string& type = v.name;
         PlistValue value;
         if (type == "real" || type == "integer") {
             if (!parseNumber(v.innerText().c_str(), value.number)) {
-                error = "key \"" + key + "\": \"" + v.innerText() + "\" is not a number";
+                error = "key \"" + entry.key + "\": \"" + v.innerText() + "\" is not a number";
                 return false;
             }
         } else if (type == "string") {
@@ -92,7 +77,7 @@ bool readDict(const std::string& xml, std::map<std::string, PlistValue>& out, st
         } else {
             continue;
         }
-        out[key] = std::move(value);
+        out[entry.key] = std::move(value);
     }
     return true;
 }

@@ -30,9 +30,7 @@
 //
 // Every set emits a "store" trace event and every flush a "flush" event.
 //
-// The file is a small, human-readable XML property list:
-//   <plist version="1.0"><dict><key>FirstLaunch</key><true/><key>AdScaleRatio</key><real>1</real>
-//   </dict></plist>
+// The file's format is StoreFormat.h; its files, their locking and the journals are FolderFiles.h.
 #pragma once
 
 #include <cstddef>
@@ -40,14 +38,15 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "engine/storage/StoreFormat.h"
 
 namespace eng {
 
 class KeyValueStore {
 public:
-    static constexpr size_t kMaxFileBytes = 1 << 20;
+    static constexpr size_t kMaxFileBytes = kMaxStoreFileBytes;
     // How long finish() waits for a lock another program keeps, at most.
     static constexpr int kExitWaitMs = 3000;
 
@@ -97,13 +96,8 @@ public:
     // program's name and environment prefix (engine/base/AppIdentity.h).
     static std::string defaultFolder();
 
-    // An entry of a type the store does not read, kept as its XML.
-    struct Foreign {
-        std::string xml;
-        std::string compactXml;  // the same with '>' as itself where it may be (a file near the limit)
-        bool operator==(const Foreign& o) const { return xml == o.xml; }
-    };
-    using Value = std::variant<bool, float, Foreign>;
+    using Foreign = StoreForeign;
+    using Value = StoreValue;
 
 private:
     enum class Disk { Read, Absent, Unreadable };
@@ -115,8 +109,8 @@ private:
     bool writeFile();
     bool writeLocked(int folderFd);
     bool writeJournal();
-    bool replaceFile(const std::string& path, const std::string& bytes, int folderFd, std::string& error);
     bool fitToReader(std::string& bytes);
+    std::string temporaryPath() const;
     bool fail(const std::string& what, int error);
     bool failWith(const std::string& message);
 

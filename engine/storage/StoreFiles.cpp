@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,19 +14,6 @@ ssize_t StoreFiles::read(int fd, void* buffer, size_t size) { return ::read(fd, 
 ssize_t StoreFiles::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int StoreFiles::fsync(int fd) { return ::fsync(fd); }
 int StoreFiles::rename(const char* from, const char* to) { return ::rename(from, to); }
-
-int StoreFiles::lock(int fd) {
-#ifdef __EMSCRIPTEN__
-    // The browser build has no other process on its folder; its tabs lock in the page.
-    (void)fd;
-    return 0;
-#else
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-        if (errno != EINTR) return -1;
-    }
-#endif
-}
 
 void StoreFiles::pause(int ms) {
     timespec t{ms / 1000, (ms % 1000) * 1000000L};
