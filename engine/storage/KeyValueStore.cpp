@@ -35,7 +35,8 @@ using Value = KeyValueStore::Value;
 KeyValueStore::KeyValueStore(std::string folder)
     : folder_(folder.empty() ? std::string(".") : std::move(folder)),
       path_(folder_ + "/" + kFileName),
-      journal_(path_ + kJournalMark + std::to_string(::getpid())) {
+      journal_(path_ + kJournalMark + std::to_string(::getpid())),
+      quickJournal_(appIdentity().name + " settings journal " + path_) {
     removeStaleTemporaries();
     load();
 }
@@ -76,6 +77,7 @@ void KeyValueStore::load() {
     std::string reason;
     if (readDisk(values_, reason) != Disk::Unreadable) {
         adoptJournals();
+        adoptQuickJournal();
         // Under the lock at once when it is free; else at this run's next write.
         if (!adopted_.empty() && lock.fd() >= 0 && !lock.busy()) writeLocked(lock.fd());
         return;
@@ -112,16 +114,56 @@ void KeyValueStore::adoptJournals() {
             ::unlink(journal.c_str());
             continue;
         }
-        for (auto& [key, value] : entries) {
-            values_[key] = std::move(value);
-            unwritten_[key] = ++changes_;
-            seeds_.erase(key);
-        }
-        pending_ = true;
+        const size_t count = entries.size();
+        takeIn(entries);
         adopted_.push_back(journal);
         platformLog(LogPriority::Info, kTag, "took in %zu values from %s, left by a run that could not write them",
-                    entries.size(), journal.c_str());
+                    count, journal.c_str());
     }
+}
+
+void KeyValueStore::adoptQuickJournal() {
+    const std::string text = storeFiles().readQuickJournal(quickJournal_);
+    if (text.empty()) return;
+    StoreEntries entries;
+    std::string reason;
+    if (!parseStore(text, entries, reason)) {
+        platformLog(LogPriority::Warn, kTag, "the quick journal of %s is damaged (%s); dropped it", path_.c_str(),
+                    reason.c_str());
+        storeFiles().writeQuickJournal(quickJournal_, "");
+        return;
+    }
+    takeIn(entries);
+}
+
+// Values a journal kept, taken in as this run's own unwritten ones.
+void KeyValueStore::takeIn(StoreEntries& entries) {
+    for (auto& [key, value] : entries) {
+        values_[key] = std::move(value);
+        unwritten_[key] = ++changes_;
+        seeds_.erase(key);
+    }
+    pending_ = true;
+}
+
+// The quick journal holds what this run (and any other tab) set and the browser has not kept yet:
+// this run's unwritten keys go in, the ones it now knows kept come out where they still hold the
+// value it kept. First-launch defaults stay out (they must never go over another tab's value).
+void KeyValueStore::updateQuickJournal(const std::vector<std::string>& committedKeys) {
+    StoreEntries journal;
+    std::string reason;
+    const std::string before = storeFiles().readQuickJournal(quickJournal_);
+    if (!before.empty() && !parseStore(before, journal, reason)) journal.clear();
+    for (const std::string& key : committedKeys) {
+        const auto it = journal.find(key);
+        const auto kept = values_.find(key);
+        if (it != journal.end() && kept != values_.end() && it->second == kept->second) journal.erase(it);
+    }
+    for (const auto& [key, change] : unwritten_) {
+        if (!seeds_.count(key)) journal[key] = values_.at(key);
+    }
+    const std::string after = journal.empty() ? std::string() : serialiseStore(journal, true);
+    if (after != before) storeFiles().writeQuickJournal(quickJournal_, after);
 }
 
 bool KeyValueStore::getBool(const std::string& key, bool defaultValue) const {
@@ -151,30 +193,36 @@ void KeyValueStore::setFloat(const std::string& key, float value) {
 void KeyValueStore::seedBool(const std::string& key, bool value) {
     trace(TraceEvent("store").str("key", key).boolean("value", value));
     if (values_.count(key)) return;  // the file has its own value already
-    put(key, value);
-    if (values_.count(key)) seeds_.insert(key);
+    put(key, value, true);
 }
 
-void KeyValueStore::put(const std::string& key, Value value) {
+void KeyValueStore::put(const std::string& key, Value value, bool seed) {
     if (key.find('\0') != std::string::npos) {
         platformLog(LogPriority::Error, kTag, "refused a key with a NUL character");
         return;
     }
     values_[key] = std::move(value);
     unwritten_[key] = ++changes_;
-    seeds_.erase(key);
+    if (seed)
+        seeds_.insert(key);
+    else
+        seeds_.erase(key);
     pending_ = true;
+    if (deferCommit_) updateQuickJournal({});
 }
 
 void KeyValueStore::committed(unsigned mark) {
+    std::vector<std::string> kept;
     for (auto it = unwritten_.begin(); it != unwritten_.end();) {
         if (it->second > mark) {
             ++it;
             continue;
         }
         seeds_.erase(it->first);
+        kept.push_back(it->first);
         it = unwritten_.erase(it);
     }
+    if (deferCommit_) updateQuickJournal(kept);
 }
 
 bool KeyValueStore::failWith(const std::string& message) {

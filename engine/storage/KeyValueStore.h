@@ -83,7 +83,10 @@ public:
 
     // The browser build keeps the file in a copy that reaches the browser's storage only later:
     // there a key set by this run stays "set" until committed() names a mark taken after it, so a
-    // merge with the stored copy made before then still puts the key over it.
+    // merge with the stored copy made before then still puts the key over it. Until then the key
+    // is also in the quick journal (StoreFiles::writeQuickJournal), written before the set
+    // returns, which the next store opened takes in as its own unwritten keys: a key set just
+    // before a reload or a closed tab is never lost.
     void keepUnwrittenUntilCommitted(bool on) { deferCommit_ = on; }
     unsigned changeMark() const { return changes_; }
     void committed(unsigned mark);
@@ -105,7 +108,10 @@ private:
     void load();
     void removeStaleTemporaries();
     void adoptJournals();
-    void put(const std::string& key, Value value);
+    void adoptQuickJournal();
+    void takeIn(StoreEntries& entries);
+    void updateQuickJournal(const std::vector<std::string>& committedKeys);
+    void put(const std::string& key, Value value, bool seed = false);
     bool writeFile();
     bool writeLocked(int folderFd);
     bool writeJournal();
@@ -117,6 +123,7 @@ private:
     std::string folder_;
     std::string path_;
     std::string journal_;
+    std::string quickJournal_;  // its name in the browser's quick storage
     std::map<std::string, Value> values_;
     std::map<std::string, unsigned> unwritten_;  // key -> change number of its latest set
     std::set<std::string> seeds_;                // unwritten keys that yield to an entry on disk

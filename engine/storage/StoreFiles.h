@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 namespace eng {
 
@@ -26,6 +27,11 @@ public:
     virtual int lock(int fd);
     // Waits `ms` milliseconds: only the exit's last tries at a held lock wait at all.
     virtual void pause(int ms);
+    // The browser's small storage that a write reaches at once (localStorage; the file's copy
+    // reaches IndexedDB only later), under `name`: "" when there is none, and writing "" removes
+    // it. Nothing on the desktop, whose file journals do that work.
+    virtual std::string readQuickJournal(const std::string& name);
+    virtual void writeQuickJournal(const std::string& name, const std::string& text);
 };
 
 // The calls the store makes now; setStoreFiles(nullptr) goes back to the system's. The object

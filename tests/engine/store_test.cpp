@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -576,6 +577,66 @@ TEST_F(Store, UnwrittenKeysWaitForTheCommitWhenAskedTo) {
     writeText(file(), "<plist><dict><key>isLevel3_Open</key><false/></dict></plist>");
     ASSERT_TRUE(tab.flush());
     EXPECT_FALSE(tab.getBool("isLevel3_Open", true));
+}
+
+// The browser's quick storage, in memory: what survives a reload of the page.
+class QuickFiles : public FailingFiles {
+public:
+    std::string readQuickJournal(const std::string& name) override { return kept[name]; }
+    void writeQuickJournal(const std::string& name, const std::string& text) override {
+        ++writes;
+        if (text.empty())
+            kept.erase(name);
+        else
+            kept[name] = text;
+    }
+    std::map<std::string, std::string> kept;
+    int writes = 0;
+};
+
+// A tab reloaded right after a set: the file's copy never reached the browser's storage (the
+// file goes back to what the browser had), yet the key is there at the next start.
+TEST_F(Store, AKeySetInTheBrowserSurvivesAReloadRightAfterIt) {
+    QuickFiles files;
+    setStoreFiles(&files);
+    const std::string stored =
+        "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><false/></dict></plist>";
+    writeText(file(), stored);
+    {
+        KeyValueStore tab(dir_);
+        tab.keepUnwrittenUntilCommitted(true);
+        tab.seedBool("isLevel4_Open", false);
+        EXPECT_EQ(files.writes, 0) << "a first-launch default is not journaled";
+        tab.setBool("isLevel3_Open", true);
+        ASSERT_TRUE(tab.flush());
+    }
+    writeText(file(), stored);  // the reload: only what the browser kept
+    {
+        KeyValueStore reloaded(dir_);
+        reloaded.keepUnwrittenUntilCommitted(true);
+        EXPECT_TRUE(reloaded.getBool("isLevel3_Open"));
+        EXPECT_FALSE(reloaded.has("isLevel4_Open"));
+        EXPECT_TRUE(reloaded.pending());
+        ASSERT_EQ(files.kept.size(), 1u);
+        // Written back and kept by the browser: the journal empties.
+        const unsigned mark = reloaded.changeMark();
+        ASSERT_TRUE(reloaded.flush());
+        reloaded.committed(mark);
+        EXPECT_TRUE(files.kept.empty());
+    }
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel3_Open"));
+    // Another tab's journaled key stays when this tab commits a value of its own.
+    KeyValueStore a(dir_), b(dir_);
+    a.keepUnwrittenUntilCommitted(true);
+    b.keepUnwrittenUntilCommitted(true);
+    a.setBool("isLevel4_Open", true);
+    const unsigned mark = b.changeMark() + 1;
+    b.setBool("isVideoLoaded", false);
+    ASSERT_TRUE(b.flush());
+    b.committed(mark);
+    const std::string journal = files.kept.begin()->second;
+    EXPECT_NE(journal.find("<key>isLevel4_Open</key><true/>"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("isVideoLoaded"), std::string::npos) << journal;
 }
 
 // Every state the settings file can be in, then what the game does next: a launch (the first-launch
