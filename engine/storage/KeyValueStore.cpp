@@ -72,7 +72,7 @@ KeyValueStore::Disk KeyValueStore::readDisk(std::map<std::string, Value>& out, s
 
 void KeyValueStore::load() {
     // Reading needs no lock (a write replaces the file whole); held, it keeps two copies from
-    // setting the same damaged file aside at once, and a busy one is not waited for longer.
+    // setting the same damaged file aside at once, and a busy one is not waited for.
     const FolderLock lock(folder_);
     std::string reason;
     if (readDisk(values_, reason) != Disk::Unreadable) {
