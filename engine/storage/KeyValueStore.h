@@ -8,14 +8,16 @@
 // stay pending and go to this run's journal ("settings.xml.journal-PID", the same format, replaced
 // atomically), tried again at every later flush. The next store opened on the folder, in this or a
 // later launch, takes in the journals of processes that are gone and writes them under the lock;
-// finish() (the exit) waits a bounded few seconds for a held lock before it leaves its journal. The file is replaced
-// atomically (temporary file, fsync, rename, fsync of the folder), so after a crash or a power cut it holds either the
-// old or the new contents. A write that fails (no space, read-only, quota) keeps the values pending and is logged once;
-// every later flush tries again, and so does flushPendingStore() (run when the game goes to the background and at
-// exit); the first success after a failure is logged once too. What the getters answer is always what the next write
-// puts on disk. What is written is never a file the reader refuses: past kMaxFileBytes the layout goes compact, then
-// entries of other types are dropped (largest first, with a log line); the game's own bools and floats never are, and a
-// write they alone would make too big is refused, the values kept pending. Temporary files are created new (O_EXCL,
+// finish() (the exit) waits a bounded few seconds for a held lock before it leaves its journal. The
+// file is replaced atomically (temporary file, fsync, rename, fsync of the folder), so after a
+// crash or a power cut it holds either the old or the new contents. A write that fails (no space,
+// read-only, quota) keeps the values pending and is logged once; every later flush tries again, and
+// so do flushPendingStore() (run when the game goes to the background) and finishPendingStore() (at
+// exit); the first success after a failure is logged once too. What the getters answer is always
+// what the next write puts on disk. What is written is never a file the reader refuses: past
+// kMaxFileBytes the layout goes compact, then entries of other types are dropped (largest first,
+// with a log line); the game's own bools and floats never are, and a write they alone would make
+// too big is refused, the values kept pending. Temporary files are created new (O_EXCL,
 // O_NOFOLLOW): a link planted at their name is removed, never written through.
 //
 // Reading: only a regular file of at most kMaxFileBytes is read, opened so that it cannot block. A

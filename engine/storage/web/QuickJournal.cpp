@@ -48,14 +48,12 @@ void StoreFiles::writeQuickJournal(const std::string& name, const std::string& t
 
 }  // namespace eng
 
-// Page-test hooks: a key set as the game sets it (set, then write), and read back.
+// Page-test hook: a key set as the game sets it (set, then write).
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void pp_store_set_bool(const char* key, int value) {
     eng::store().setBool(key, value != 0);
     eng::store().flush();
 }
-
-EMSCRIPTEN_KEEPALIVE int pp_store_get_bool(const char* key) { return eng::store().getBool(key) ? 1 : 0; }
 
 }  // extern "C"
