@@ -522,7 +522,7 @@ TEST_F(Store, GoingToTheBackgroundRetriesAPendingWrite) {
     files_.failNext(FailingFiles::Write, ENOSPC, 1);
     store().setBool("isLevel4_Open", true);
     EXPECT_FALSE(store().flush());
-    flushPendingStore();
+    finishPendingStore();
     EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel4_Open"));
 }
 
@@ -784,7 +784,7 @@ TEST_F(Store, EveryFileStateThroughLaunchUnlockSoundBackgroundAndExit) {
             cells.push_back(cell(s));
             runner.background();
             cells.push_back(cell(s));
-            flushPendingStore();  // what the runner does at exit
+            finishPendingStore();  // what the runner does at exit
             cells.push_back(cell(s));
         }
         files_.heal();
