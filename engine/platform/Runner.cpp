@@ -173,7 +173,7 @@ int runMain(int argc, char** argv, std::function<Application*()> makeApp, Progra
                                            : " not written (the null renderer has no pixels)"));
                 if (!exitRequested()) requestExit(0, "run ended");
                 status = requestedExitStatus();
-                flushPendingStore();  // a write that failed during the run gets its last try
+                finishPendingStore();  // a write that failed during the run gets its last tries
             }
 
             // Scenes (and the canvases and textures they hold) go before the renderer and its

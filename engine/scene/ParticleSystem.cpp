@@ -7,11 +7,13 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <type_traits>
+#include <utility>
 
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/plist/PropertyList.h"
+#include "engine/plist/PlistDict.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -43,43 +45,28 @@ bool parseNumber(const char* text, double& out) {
 // Reads the top-level dict of a plist into key -> value. Values other than numbers, strings and
 // booleans (data, arrays, nested dicts) are skipped.
 bool readDict(const std::string& xml, std::map<std::string, PlistValue>& out, std::string& error) {
-    std::vector<XmlNode> doc;
-    XmlError parsed;
+    std::vector<PlistEntry> entries;
+    PlistError failed;
     // UTF-8 whatever the declaration says, as the browser's reader reads every file: a particle file
     // reads the same in both builds.
-    if (!readXml(xml, {.utf8 = true}, doc, parsed)) {
-        error = "malformed XML at byte " + std::to_string(parsed.offset) + ": " + parsed.description;
+    if (!readPlistDict(xml, PlistForm::Lenient, {.utf8 = true}, entries, failed)) {
+        switch (failed.kind) {
+            case PlistError::Kind::Xml:
+                error = "malformed XML at byte " + std::to_string(failed.offset) + ": " + failed.detail;
+                break;
+            case PlistError::Kind::NotAKey: error = "<" + failed.detail + "> without a <key> before it"; break;
+            case PlistError::Kind::NoValue: error = "key \"" + failed.detail + "\" has no value"; break;
+            default: error = "no <plist><dict> element"; break;
+        }
         return false;
     }
-    const XmlNode root{XmlNode::Kind::Element, "", "", std::move(doc)};
-    const XmlNode* dict = root.child("plist") ? root.child("plist")->child("dict") : nullptr;
-    if (!dict) dict = root.child("dict");
-    if (!dict) {
-        error = "no <plist><dict> element";
-        return false;
-    }
-    const std::vector<XmlNode>& nodes = dict->children;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const XmlNode& n = nodes[i];
-        if (n.kind != XmlNode::Kind::Element) continue;
-        if (n.name != "key") {
-            error = "<" + n.name + "> without a <key> before it";
-            return false;
-        }
-        const std::string& key = n.innerText();
-        size_t j = i + 1;
-        while (j < nodes.size() && nodes[j].kind != XmlNode::Kind::Element) ++j;
-        if (j == nodes.size() || nodes[j].name == "key") {
-            error = "key \"" + key + "\" has no value";
-            return false;
-        }
-        i = j;
-        const XmlNode& v = nodes[j];
+    for (const PlistEntry& entry : entries) {
+        const XmlNode& v = entry.value;
         const std::string& type = v.name;
         PlistValue value;
         if (type == "real" || type == "integer") {
             if (!parseNumber(v.innerText().c_str(), value.number)) {
-                error = "key \"" + key + "\": \"" + v.innerText() + "\" is not a number";
+                error = "key \"" + entry.key + "\": \"" + v.innerText() + "\" is not a number";
                 return false;
             }
         } else if (type == "string") {
@@ -90,7 +77,7 @@ bool readDict(const std::string& xml, std::map<std::string, PlistValue>& out, st
         } else {
             continue;
         }
-        out[key] = std::move(value);
+        out[entry.key] = std::move(value);
     }
     return true;
 }
@@ -187,7 +174,23 @@ ParticleConfig parseParticlePlist(const std::string& xml, const std::string& fil
     integer("blendFuncSource", blendSrc);
     integer("blendFuncDestination", blendDst);
     number("emissionRate", rate);
-    c.maxParticles = std::clamp(maxParticles, 0, 1000000);
+    // Beyond what any effect of the game asks by two orders of magnitude, and a file past it would
+    // stall a level for a minute and take a gigabyte: the field is held at its cap, with a log line.
+    auto capped = [&](const char* key, auto& field, double cap) {
+        if (!(static_cast<double>(field) > cap)) return;
+        logOnce(("particles:" + file + ":" + key).c_str(),
+                "Particle file \"%s\": key \"%s\" is %g, more than the %g a particle file may ask: using %g",
+                file.c_str(), key, static_cast<double>(field), cap, cap);
+        field = static_cast<std::remove_reference_t<decltype(field)>>(cap);
+    };
+    capped("maxParticles", maxParticles, ParticleConfig::kMaxParticles);
+    capped("emissionRate", rate, ParticleConfig::kMaxEmissionRate);
+    for (const auto& [key, field] : {std::pair<const char*, float*>{"startParticleSize", &c.startSize},
+                                     {"startParticleSizeVariance", &c.startSizeVariance},
+                                     {"finishParticleSize", &c.finishSize},
+                                     {"finishParticleSizeVariance", &c.finishSizeVariance}})
+        capped(key, *field, ParticleConfig::kMaxSize);
+    c.maxParticles = std::max(maxParticles, 0);
     c.mode = emitterType == 1 ? ParticleConfig::Mode::Radius : ParticleConfig::Mode::Gravity;
     if (blendSrc >= 0 && isKnownGLBlendFactor(blendSrc)) c.blend.src = blendFactorFromGL(blendSrc);
     if (blendDst >= 0 && isKnownGLBlendFactor(blendDst)) c.blend.dst = blendFactorFromGL(blendDst);
@@ -195,6 +198,7 @@ ParticleConfig parseParticlePlist(const std::string& xml, const std::string& fil
         c.emissionRate = rate;
     } else {
         c.emissionRate = c.lifespan > 0 ? static_cast<float>(c.maxParticles) / c.lifespan : 0.0f;
+        c.emissionRate = std::min(c.emissionRate, ParticleConfig::kMaxEmissionRate);  // a lifespan near 0
     }
     if (auto it = values.find("textureFileName"); it != values.end() && it->second.isString) {
         c.textureFileName = it->second.text;

@@ -21,6 +21,11 @@ class Texture;
 struct ParticleConfig {
     enum class Mode { Gravity = 0, Radius = 1 };
     Mode mode = Mode::Gravity;
+    // The most a file may ask (more is held here, with a log line).
+    static constexpr int kMaxParticles = 10000;
+    static constexpr float kMaxEmissionRate = 10000.0f;  // particles per second
+    static constexpr float kMaxSize = 4096.0f;           // points, start and finish sizes and variances
+
     int maxParticles = 0;
     float duration = -1.0f;     // seconds; -1 emits without end
     float emissionRate = 0.0f;  // particles per second; default maxParticles / lifespan

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,21 +15,10 @@ ssize_t StoreFiles::write(int fd, const void* data, size_t size) { return ::writ
 int StoreFiles::fsync(int fd) { return ::fsync(fd); }
 int StoreFiles::rename(const char* from, const char* to) { return ::rename(from, to); }
 
-int StoreFiles::lock(int fd) {
-#ifdef __EMSCRIPTEN__
-    // The browser build has no other process on its folder; its tabs lock in the page.
-    (void)fd;
-    return 0;
-#else
-    // Another copy holds it for one write, a few milliseconds: ask again every millisecond.
-    const timespec pause{0, 1000000};
-    for (int waited = 0;; ++waited) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK || waited >= kLockWaitMs) return -1;
-        ::nanosleep(&pause, nullptr);
+void StoreFiles::pause(int ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
-#endif
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "game/shell/GameState.h"
 
+#include <utility>
+
 #include "engine/platform/Runner.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -35,10 +37,15 @@ void storeFloat(const char* key, float value) {
 bool loadBool(const char* key) { return eng::store().getBool(key, false); }
 
 void seedStoredSettings() {
+    // Another copy of the game may be starting on the same fresh folder and unlock a level before
+    // these reach the disk: each default is written only where the file still has no value.
     if (!loadBool(kKeyFirstLaunch)) {
-        storeBool(kKeyFirstLaunch, true);
-        storeBool(kKeyLevel3Open, false);
-        storeBool(kKeyLevel4Open, false);
+        const std::pair<const char*, bool> defaults[] = {
+            {kKeyFirstLaunch, true}, {kKeyLevel3Open, false}, {kKeyLevel4Open, false}};
+        for (const auto& [key, value] : defaults) {
+            eng::store().seedBool(key, value);
+            eng::store().flush();
+        }
     }
     storeFloat(kKeyAdScaleRatio, 1.0f);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
@@ -206,16 +207,59 @@ TEST_F(RenderParticles, FilesAreReadAsUtf8WhateverTheyDeclare) {
     EXPECT_EQ(c.textureFileName, "cr\xC3\xA8me.png");
 }
 
-TEST_F(RenderParticles, LargeCountsWithinRangeAreClampedAsBefore) {
+TEST_F(RenderParticles, LargeCountsWithinRangeAreHeldAtTheCap) {
     const struct {
         const char* text;
         int expected;
-    } cases[] = {{"2147483647", 1000000}, {"-2147483648", 0}, {"1000000.5", 1000000}, {"120.9", 120}};
+    } cases[] = {{"2147483647", ParticleConfig::kMaxParticles},
+                 {"-2147483648", 0},
+                 {"1000000.5", ParticleConfig::kMaxParticles},
+                 {"120.9", 120}};
     for (const auto& k : cases) {
         const ParticleConfig c =
             parseParticlePlist(plist(std::string("  <key>maxParticles</key><real>") + k.text + "</real>\n"));
         ASSERT_TRUE(c.valid) << c.error;
         EXPECT_EQ(c.maxParticles, k.expected) << k.text;
+    }
+}
+
+// A million particles at a billion a second once took a level 85 s and 1.2 GB: each field that sets
+// how much is drawn has a cap, held with a log line naming the file and the key.
+TEST_F(RenderParticles, FieldsPastTheirCapAreHeldThereWithALogLine) {
+    const struct {
+        const char* name;
+        std::string body;
+        std::function<float(const ParticleConfig&)> field;
+        float expected;
+        const char* logged;  // the key named in the log line, or null
+    } cases[] = {
+        {"a million particles", integer("maxParticles", 1000000),
+         [](const ParticleConfig& c) { return float(c.maxParticles); }, float(ParticleConfig::kMaxParticles),
+         "maxParticles"},
+        {"the game's largest", integer("maxParticles", 160),
+         [](const ParticleConfig& c) { return float(c.maxParticles); }, 160, nullptr},
+        {"a billion a second", real("emissionRate", 1e9), [](const ParticleConfig& c) { return c.emissionRate; },
+         ParticleConfig::kMaxEmissionRate, "emissionRate"},
+        {"the game's fastest", real("emissionRate", 120), [](const ParticleConfig& c) { return c.emissionRate; }, 120,
+         nullptr},
+        {"a rate from a lifespan near zero", integer("maxParticles", 100) + real("particleLifespan", 1e-6),
+         [](const ParticleConfig& c) { return c.emissionRate; }, ParticleConfig::kMaxEmissionRate, nullptr},
+        {"a size of a million points", real("startParticleSize", 1e6),
+         [](const ParticleConfig& c) { return c.startSize; }, ParticleConfig::kMaxSize, "startParticleSize"},
+        {"a finish size variance past it", real("finishParticleSizeVariance", 5000),
+         [](const ParticleConfig& c) { return c.finishSizeVariance; }, ParticleConfig::kMaxSize,
+         "finishParticleSizeVariance"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        LogCapture log;
+        const ParticleConfig c = parseParticlePlist(plist(k.body), std::string(k.name) + ".plist");
+        ASSERT_TRUE(c.valid) << c.error;
+        EXPECT_FLOAT_EQ(k.field(c), k.expected);
+        EXPECT_EQ(log.countContaining("more than the"), k.logged ? 1u : 0u);
+        if (k.logged) {
+            EXPECT_EQ(log.countContaining("\"" + std::string(k.name) + ".plist\": key \"" + k.logged + "\""), 1u);
+        }
     }
 }
 

@@ -5,3 +5,10 @@ if(TARGET engine_tests)
   add_dependencies(engine_tests store_flusher)
   target_compile_definitions(engine_tests PRIVATE PP_STORE_FLUSHER="$<TARGET_FILE:store_flusher>")
 endif()
+# The kill test's long run: 1,000 runs killed beside a second copy and an outside lock holder.
+if(TARGET engine_tests)
+  add_test(NAME store_kill_crowd_long
+           COMMAND engine_tests --gtest_also_run_disabled_tests
+                   --gtest_filter=StoreKill.DISABLED_ThousandRunsKilledBesideACopyAndALockHolderLoseNothing)
+  set_tests_properties(store_kill_crowd_long PROPERTIES LABELS "long" TIMEOUT 1800)
+endif()

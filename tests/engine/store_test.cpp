@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -479,7 +482,10 @@ TEST_F(Store, AFailedWriteStaysPendingAndIsRetriedUntilItSucceeds) {
             EXPECT_FALSE(KeyValueStore(dir_).getBool("isLevel3_Open", true)) << "not on disk yet";
             files_ = saved;
         }
-        EXPECT_EQ(listing(dir_), "settings.xml") << "no temporary file left";
+        // A held lock leaves the values in this run's journal; no other fault leaves a file.
+        const std::string journal = "settings.xml.journal-" + std::to_string(::getpid());
+        EXPECT_EQ(listing(dir_), r.call == FailingFiles::Lock ? "settings.xml " + journal : "settings.xml")
+            << "no temporary file left";
         // A later write, then the background, then the exit: each tries again.
         s.setFloat("AdScaleRatio", 1.0f);
         EXPECT_FALSE(s.flush());
@@ -488,6 +494,7 @@ TEST_F(Store, AFailedWriteStaysPendingAndIsRetriedUntilItSucceeds) {
         EXPECT_FALSE(s.pending());
         EXPECT_EQ(log_.size(), 2u) << "one line for the failure, one for the success";
         EXPECT_EQ(logged("wrote " + file() + " again"), 1);
+        EXPECT_EQ(listing(dir_), "settings.xml") << "the journal goes once its values are written";
         KeyValueStore onDisk(dir_);
         EXPECT_TRUE(onDisk.getBool("isLevel3_Open"));
         EXPECT_EQ(onDisk.getFloat("AdScaleRatio"), 1.0f);
@@ -515,7 +522,7 @@ TEST_F(Store, GoingToTheBackgroundRetriesAPendingWrite) {
     files_.failNext(FailingFiles::Write, ENOSPC, 1);
     store().setBool("isLevel4_Open", true);
     EXPECT_FALSE(store().flush());
-    flushPendingStore();
+    finishPendingStore();
     EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel4_Open"));
 }
 
@@ -570,6 +577,66 @@ TEST_F(Store, UnwrittenKeysWaitForTheCommitWhenAskedTo) {
     writeText(file(), "<plist><dict><key>isLevel3_Open</key><false/></dict></plist>");
     ASSERT_TRUE(tab.flush());
     EXPECT_FALSE(tab.getBool("isLevel3_Open", true));
+}
+
+// The browser's quick storage, in memory: what survives a reload of the page.
+class QuickFiles : public FailingFiles {
+public:
+    std::string readQuickJournal(const std::string& name) override { return kept[name]; }
+    void writeQuickJournal(const std::string& name, const std::string& text) override {
+        ++writes;
+        if (text.empty())
+            kept.erase(name);
+        else
+            kept[name] = text;
+    }
+    std::map<std::string, std::string> kept;
+    int writes = 0;
+};
+
+// A tab reloaded right after a set: the file's copy never reached the browser's storage (the
+// file goes back to what the browser had), yet the key is there at the next start.
+TEST_F(Store, AKeySetInTheBrowserSurvivesAReloadRightAfterIt) {
+    QuickFiles files;
+    setStoreFiles(&files);
+    const std::string stored =
+        "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><false/></dict></plist>";
+    writeText(file(), stored);
+    {
+        KeyValueStore tab(dir_);
+        tab.keepUnwrittenUntilCommitted(true);
+        tab.seedBool("isLevel4_Open", false);
+        EXPECT_EQ(files.writes, 0) << "a first-launch default is not journaled";
+        tab.setBool("isLevel3_Open", true);
+        ASSERT_TRUE(tab.flush());
+    }
+    writeText(file(), stored);  // the reload: only what the browser kept
+    {
+        KeyValueStore reloaded(dir_);
+        reloaded.keepUnwrittenUntilCommitted(true);
+        EXPECT_TRUE(reloaded.getBool("isLevel3_Open"));
+        EXPECT_FALSE(reloaded.has("isLevel4_Open"));
+        EXPECT_TRUE(reloaded.pending());
+        ASSERT_EQ(files.kept.size(), 1u);
+        // Written back and kept by the browser: the journal empties.
+        const unsigned mark = reloaded.changeMark();
+        ASSERT_TRUE(reloaded.flush());
+        reloaded.committed(mark);
+        EXPECT_TRUE(files.kept.empty());
+    }
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel3_Open"));
+    // Another tab's journaled key stays when this tab commits a value of its own.
+    KeyValueStore a(dir_), b(dir_);
+    a.keepUnwrittenUntilCommitted(true);
+    b.keepUnwrittenUntilCommitted(true);
+    a.setBool("isLevel4_Open", true);
+    const unsigned mark = b.changeMark() + 1;
+    b.setBool("isVideoLoaded", false);
+    ASSERT_TRUE(b.flush());
+    b.committed(mark);
+    const std::string journal = files.kept.begin()->second;
+    EXPECT_NE(journal.find("<key>isLevel4_Open</key><true/>"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("isVideoLoaded"), std::string::npos) << journal;
 }
 
 // Every state the settings file can be in, then what the game does next: a launch (the first-launch
@@ -717,7 +784,7 @@ TEST_F(Store, EveryFileStateThroughLaunchUnlockSoundBackgroundAndExit) {
             cells.push_back(cell(s));
             runner.background();
             cells.push_back(cell(s));
-            flushPendingStore();  // what the runner does at exit
+            finishPendingStore();  // what the runner does at exit
             cells.push_back(cell(s));
         }
         files_.heal();
@@ -774,6 +841,259 @@ TEST_F(Store, TemporaryFilesOfDeadWritersAreRemoved) {
     EXPECT_FALSE(exists(stale));
     EXPECT_TRUE(exists(live)) << "a running writer's file is left alone";
     EXPECT_TRUE(exists(other));
+}
+
+// Holds the folder's lock as another program would (a flock of its own open file), until released.
+class OutsideLock {
+public:
+    explicit OutsideLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~OutsideLock() { release(); }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The files of the tests, with the store's waits counted instead of slept; `then` runs at a given
+// wait (the lock freed meanwhile).
+class CountingFiles : public FailingFiles {
+public:
+    void pause(int ms) override {
+        waitedMs += ms;
+        if (++pauses == thenAt && then) then();
+    }
+    int waitedMs = 0, pauses = 0, thenAt = 0;
+    std::function<void()> then;
+};
+
+// A process id that is gone: a child that ended at once.
+pid_t deadPid() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(Store, AHeldLockNeverWaitsAndTheJournalKeepsTheValuesForTheNextLaunch) {
+    CountingFiles files;
+    setStoreFiles(&files);
+    const std::string before =
+        "<plist><dict><key>FirstLaunch</key><true/><key>isLevel3_Open</key><false/></dict></plist>";
+    writeText(file(), before);
+    OutsideLock held(dir_);
+    // A run that unlocks level 3 while the lock is held, and ends without waiting.
+    const pid_t run = fork();
+    if (run == 0) {
+        KeyValueStore s(dir_);
+        s.setBool("isLevel3_Open", true);
+        const bool written = s.flush() || s.finish(0);
+        _exit(written ? 1 : files.pauses == 0 ? 0 : 2);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(run, &status, 0), run);
+    EXPECT_EQ(status, 0) << "the write failed without a wait";
+    const std::string journal = "settings.xml.journal-" + std::to_string(run);
+    EXPECT_EQ(listing(dir_), "settings.xml " + journal);
+    EXPECT_NE(readText(dir_ + "/" + journal).find("<key>isLevel3_Open</key><true/>"), std::string::npos);
+    EXPECT_EQ(readText(file()), before) << "not in the file yet";
+    {
+        // The next launch, the lock still held: it sees the unlock, keeps it owed and the journal.
+        KeyValueStore next(dir_);
+        EXPECT_TRUE(next.getBool("isLevel3_Open"));
+        EXPECT_TRUE(next.pending());
+        EXPECT_EQ(listing(dir_), "settings.xml " + journal);
+        // Its exit waits a bounded while, then leaves its own journal beside.
+        EXPECT_FALSE(next.finish());
+        EXPECT_EQ(files.waitedMs, KeyValueStore::kExitWaitMs);
+        EXPECT_EQ(logged("stayed locked"), 1);
+        EXPECT_TRUE(exists(dir_ + "/" + journal));
+        EXPECT_NE(readText(next.journalPath()).find("<key>isLevel3_Open</key><true/>"), std::string::npos);
+    }
+    held.release();
+    // Once free, the launch after writes it under the lock and the journals go.
+    KeyValueStore after(dir_);
+    EXPECT_FALSE(after.pending());
+    EXPECT_EQ(listing(dir_), "settings.xml");
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel3_Open"));
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("FirstLaunch"));
+    EXPECT_EQ(files.pauses, KeyValueStore::kExitWaitMs / 20) << "only the exit waited";
+}
+
+TEST_F(Store, TheExitWritesAtOnceWhenTheLockFreesWithinItsWait) {
+    CountingFiles files;
+    setStoreFiles(&files);
+    auto held = std::make_unique<OutsideLock>(dir_);
+    KeyValueStore s(dir_);
+    s.setBool("isLevel4_Open", true);
+    EXPECT_FALSE(s.flush());
+    files.thenAt = 7;
+    files.then = [&] { held.reset(); };
+    EXPECT_TRUE(s.finish());
+    EXPECT_EQ(files.pauses, 7);
+    EXPECT_EQ(listing(dir_), "settings.xml") << "no journal left";
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel4_Open"));
+}
+
+TEST_F(Store, JournalsOfRunsStillGoingAreLeftToThemAndDamagedOnesRemoved) {
+    const std::string live = file() + ".journal-" + std::to_string(getppid());
+    const std::string damaged = file() + ".journal-" + std::to_string(deadPid());
+    writeText(live, "<plist><dict><key>isLevel3_Open</key><true/></dict></plist>");
+    writeText(damaged, "<plist><dict><key>isLevel4_Open</key>");
+    KeyValueStore s(dir_);
+    EXPECT_FALSE(s.getBool("isLevel3_Open")) << "a running copy writes its own";
+    EXPECT_FALSE(s.getBool("isLevel4_Open"));
+    EXPECT_TRUE(exists(live));
+    EXPECT_FALSE(exists(damaged));
+    EXPECT_EQ(logged("cannot read the journal"), 1);
+}
+
+// First-launch defaults against another copy's unlock written after this copy read the file.
+TEST_F(Store, FirstLaunchDefaultsAreWrittenOnlyWhereTheFileHasNoValue) {
+    KeyValueStore early(dir_);  // both copies read a fresh folder
+    KeyValueStore other(dir_);
+    other.setBool("isLevel3_Open", true);
+    ASSERT_TRUE(other.flush());
+    early.seedBool("FirstLaunch", true);
+    early.seedBool("isLevel3_Open", false);
+    early.seedBool("isLevel4_Open", false);
+    EXPECT_FALSE(early.getBool("isLevel3_Open", true)) << "what it read, until its write";
+    ASSERT_TRUE(early.flush());
+    EXPECT_TRUE(early.getBool("isLevel3_Open")) << "the other copy's unlock, now seen";
+    KeyValueStore onDisk(dir_);
+    EXPECT_TRUE(onDisk.getBool("isLevel3_Open"));
+    EXPECT_TRUE(onDisk.getBool("FirstLaunch"));
+    EXPECT_TRUE(onDisk.has("isLevel4_Open"));
+    // A default over a value read at the start does nothing; a set after a default is a set.
+    KeyValueStore later(dir_);
+    later.seedBool("isLevel3_Open", false);
+    EXPECT_TRUE(later.getBool("isLevel3_Open"));
+    later.seedBool("isVideoLoaded", true);
+    later.setBool("isVideoLoaded", false);
+    other.setBool("isVideoLoaded", true);
+    ASSERT_TRUE(other.flush());
+    ASSERT_TRUE(later.flush());
+    EXPECT_FALSE(KeyValueStore(dir_).getBool("isVideoLoaded", true));
+}
+
+// The reader refuses a file over kMaxFileBytes; nothing the store writes may be such a file.
+TEST_F(Store, WhatTheStoreWritesItAlwaysReads) {
+    // Entries of the game's types filling `bytes`, the last `layout` of them spaces between entries.
+    auto ownEntries = [](size_t bytes, size_t layout) {
+        std::string text = "<plist><dict>";
+        for (int i = 0; text.size() + layout + 40 < bytes; ++i) text += "<key>k" + std::to_string(i) + "</key><true/>";
+        text += std::string(bytes - text.size() - 15, ' ') + "</dict></plist>";
+        return text;
+    };
+    const std::string greater(300000, '>');
+    struct Row {
+        const char* name;
+        std::string text;
+        size_t newKey;                  // the length of a key the game sets besides (0: none)
+        bool written;                   // else refused, the file left as it was
+        std::vector<std::string> kept;  // keys still there after the write
+        std::vector<std::string> gone;
+    };
+    const std::vector<Row> rows = {
+        {"own entries just below the limit", ownEntries(1048536, 2000), 0, true, {"k0", "k20000"}, {}},
+        {"a host's text full of '>'",
+         "<plist><dict><key>host</key><string>" + greater + "</string><key>" + greater + "</key><true/></dict></plist>",
+         0,
+         true,
+         {"host", greater},
+         {}},
+        {"host entries past the limit with the game's",
+         "<plist><dict><key>big</key><string>" + std::string(500000, 'x') + "</string><key>small</key><string>" +
+             std::string(300000, 'y') + "</string><key>tiny</key><integer>1</integer>" +
+             ownEntries(200000, 0).substr(13),
+         100000,
+         true,
+         {"small", "tiny", "k0"},
+         {"big"}},
+        {"the game's own entries past the limit", ownEntries(1048570, 0), 0, false, {"k0"}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::system(("rm -rf '" + dir_ + "'/*").c_str());
+        writeText(file(), r.text);
+        ASSERT_LE(r.text.size(), KeyValueStore::kMaxFileBytes);
+        log_.clear();
+        KeyValueStore s(dir_);
+        ASSERT_FALSE(s.inMemoryOnly());
+        s.setBool("isLevel3_Open", true);
+        s.setFloat("AdScaleRatio", 0.123456789f);
+        if (r.newKey) s.setBool(std::string(r.newKey, 'n'), true);
+        EXPECT_EQ(s.flush(), r.written);
+        if (!r.written) {
+            EXPECT_EQ(readText(file()), r.text) << "left as it was";
+            EXPECT_TRUE(s.pending());
+            EXPECT_EQ(logged("game's own entries alone"), 1);
+        }
+        EXPECT_LE(readText(file()).size(), KeyValueStore::kMaxFileBytes);
+        KeyValueStore again(dir_);
+        EXPECT_FALSE(again.inMemoryOnly());
+        EXPECT_EQ(again.getBool("isLevel3_Open"), r.written);
+        for (const auto& key : r.kept) EXPECT_TRUE(again.has(key)) << key.substr(0, 10);
+        for (const auto& key : r.gone) EXPECT_FALSE(again.has(key)) << key;
+        EXPECT_EQ(logged("dropped"), r.gone.empty() ? 0 : 1);
+    }
+}
+
+TEST_F(Store, TheTemporaryFileIsNeverWrittenThroughALink) {
+    const std::string outside = dir_ + "-outside";
+    writeText(outside, "not the store's");
+    const std::string temp = file() + ".tmp-" + std::to_string(::getpid());
+    ASSERT_EQ(::symlink(outside.c_str(), temp.c_str()), 0);
+    KeyValueStore s(dir_);
+    s.setBool("isLevel3_Open", true);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(readText(outside), "not the store's");
+    EXPECT_TRUE(KeyValueStore(dir_).getBool("isLevel3_Open"));
+    EXPECT_EQ(listing(dir_), "settings.xml");
+    // The journal is written by way of the same temporary name.
+    ASSERT_EQ(::symlink(outside.c_str(), temp.c_str()), 0);
+    OutsideLock held(dir_);
+    s.setBool("isLevel4_Open", true);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(readText(outside), "not the store's");
+    EXPECT_TRUE(exists(s.journalPath()));
+    ::unlink(outside.c_str());
+}
+
+// The rename lasts through a power cut only once the folder's entry is on disk too: every replace
+// of the file (or of the journal) syncs the file, renames it into place, then syncs the folder.
+class RecordingFiles : public FailingFiles {
+public:
+    int fsync(int fd) override {
+        struct stat st {};
+        ::fstat(fd, &st);
+        calls.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync file");
+        return FailingFiles::fsync(fd);
+    }
+    int rename(const char* from, const char* to) override {
+        calls.push_back("rename to " + std::filesystem::path(to).filename().string());
+        return FailingFiles::rename(from, to);
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(Store, EveryRenameIsFollowedByASyncOfTheFolder) {
+    RecordingFiles files;
+    setStoreFiles(&files);
+    KeyValueStore s(dir_);
+    s.setBool("isLevel3_Open", true);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(files.calls, (std::vector<std::string>{"sync file", "rename to settings.xml", "sync folder"}));
+    files.calls.clear();
+    OutsideLock held(dir_);
+    s.setBool("isLevel4_Open", true);
+    EXPECT_FALSE(s.flush());
+    const std::string journal = std::filesystem::path(s.journalPath()).filename().string();
+    EXPECT_EQ(files.calls, (std::vector<std::string>{"sync file", "rename to " + journal, "sync folder"}));
 }
 
 TEST_F(Store, KeysWithNulAreRefused) {

@@ -13,7 +13,21 @@
 //     first success after it; the exit tries once more. Status 0 when everything reached the disk in
 //     the end. With IN a FIFO this is also a way to try the store by hand on a disk that fills up and
 //     empties again.
+//
+//   store_flusher --unlocks FOLDER FD FIRST
+//     A run unlocking for ever: sets "unlock_<n>" true from n = FIRST on, flushes, and reports each
+//     with one byte on FD once the store has it on disk or in its journal (a held lock). Killed
+//     with SIGKILL at random moments.
+//
+//   store_flusher --hold FOLDER SEED
+//     Another program on the folder: takes its lock, keeps it a random while, lets it go, again and
+//     again until it is killed.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <random>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +67,28 @@ int setKeys(const char* folder, const std::string& prefix, int rounds, int in, i
         owed = !written;
         if (out >= 0 && ::write(out, "x", 1) != 1) return 1;
     }
-    return store.flushPending() ? 0 : 1;
+    return store.finish() ? 0 : 1;
+}
+
+int unlock(const char* folder, int fd, long first) {
+    eng::KeyValueStore store(folder);
+    for (long n = first;; ++n) {
+        store.setBool("unlock_" + std::to_string(n), true);
+        // Either on disk or in this run's journal: a kill from here on loses nothing.
+        if (!store.flush() && ::access(store.journalPath().c_str(), F_OK) != 0) return 1;
+        if (::write(fd, "x", 1) != 1) return 1;
+    }
+}
+
+int hold(const char* folder, unsigned seed) {
+    std::mt19937 rng(seed);
+    for (;;) {
+        const int fd = ::open(folder, O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+        for (unsigned i = rng() % 2000; i > 0; --i) sched_yield();
+        ::close(fd);
+        for (unsigned i = rng() % 2000; i > 0; --i) sched_yield();
+    }
 }
 
 }  // namespace
@@ -62,6 +97,12 @@ int main(int argc, char** argv) {
     if (argc == 3) return killMe(argv[1], std::atoi(argv[2]));
     if (argc == 7 && std::strcmp(argv[1], "--keys") == 0)
         return setKeys(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
-    std::fprintf(stderr, "usage: store_flusher FOLDER FD | store_flusher --keys FOLDER PREFIX ROUNDS IN OUT\n");
+    if (argc == 5 && std::strcmp(argv[1], "--unlocks") == 0)
+        return unlock(argv[2], std::atoi(argv[3]), std::atol(argv[4]));
+    if (argc == 4 && std::strcmp(argv[1], "--hold") == 0)
+        return hold(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));
+    std::fprintf(stderr,
+                 "usage: store_flusher FOLDER FD | store_flusher --keys FOLDER PREFIX ROUNDS IN OUT | store_flusher "
+                 "--unlocks FOLDER FD FIRST | store_flusher --hold FOLDER SEED\n");
     return 2;
 }
