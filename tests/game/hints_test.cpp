@@ -26,6 +26,7 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Hints.h"
+#include "game/shell/SceneCodes.h"
 #include "game/shell/ScreenFrame.h"
 #include "game/stations/EatingView.h"
 #include "game/stations/FryRecipeView.h"
@@ -230,14 +231,18 @@ struct Expected {
 
 struct ScreenCase {
     const char* name;
-    int code;
-    const char* screen;
+    int code;  // the screen is the one the scene table gives the code
     int level;
     std::vector<Expected> rows;
     const char* last;  // the state where following stops (the table's replay)
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+std::string screenOf(int code) {
+    const game::SceneRoute* route = game::routeOf(code);
+    return route ? route->screen : "";
+}
 
 class HandOnEveryScreen : public HintsTest, public ::testing::WithParamInterface<ScreenCase> {};
 
@@ -246,7 +251,8 @@ class HandOnEveryScreen : public HintsTest, public ::testing::WithParamInterface
 // frame of the next touch.
 TEST_P(HandOnEveryScreen, PointsAtTheNextUsableItemInEveryState) {
     const ScreenCase& c = GetParam();
-    open(c.code, c.screen, c.level);
+    const std::string screen = screenOf(c.code);
+    open(c.code, screen, c.level);
     EXPECT_EQ(frame()->getChildByTag(Hints::kTag), hints());
     const std::vector<Row> rows = followTheHand(c.last ? c.last : "");
     std::string table;
@@ -269,23 +275,21 @@ TEST_P(HandOnEveryScreen, PointsAtTheNextUsableItemInEveryState) {
         EXPECT_TRUE(rows[i].goneAtTouch);
     }
     if (!c.last) {
-        EXPECT_NE(screenClass(), c.screen) << "following the hand leaves the screen";
+        EXPECT_NE(screenClass(), screen) << "following the hand leaves the screen";
     }
 }
 
 const std::vector<ScreenCase>& everyScreen() {
     static const std::vector<ScreenCase> cases = {
-        ScreenCase{"MainMenu", 1, "MainScreen", 1, {{"MS_Play.png", "tap", "MS_Play.png"}}, nullptr},
-        ScreenCase{"LevelSelection", 2, "LevelScreen", 1, {{"LS_Level_1.png", "tap", "LS_Level_1.png"}}, nullptr},
+        ScreenCase{"MainMenu", 1, 1, {{"MS_Play.png", "tap", "MS_Play.png"}}, nullptr},
+        ScreenCase{"LevelSelection", 2, 1, {{"LS_Level_1.png", "tap", "LS_Level_1.png"}}, nullptr},
         ScreenCase{"LevelSelectionOnALockedBoard",
                    2,
-                   "LevelScreen",
                    3,
                    {{"LS_Prev.png", "tap", "LS_Prev.png"}, {"LS_Level_2.png", "tap", "LS_Level_2.png"}},
                    nullptr},
         ScreenCase{"Frying",
                    6,
-                   "FryRecipeView",
                    1,
                    {{"OilBottle_1.png", "drag", "OilBottle_1.png"},
                     {"Egg_1.png", "drag", "Egg_1.png"},
@@ -295,20 +299,17 @@ const std::vector<ScreenCase>& everyScreen() {
                    nullptr},
         ScreenCase{"Toaster",
                    7,
-                   "TosterView",
                    1,
                    {{"Toaster_Switch.png", "pull down", "Toaster_Switch.png"},
                     {"setting_next.png", "tap", "setting_next.png"}},
                    nullptr},
         ScreenCase{"Drink",
                    8,
-                   "ColdDrinkView",
                    1,
                    {{"Nozel_0.png", "hold", "Nozel_0.png"}, {"setting_next.png", "tap", "setting_next.png"}},
                    nullptr},
         ScreenCase{"Sandwich",
                    5,
-                   "SandwichView",
                    3,
                    {{"SW_Tikki_2.png", "drag", "SW_Tikki_2.png"},
                     {"SauceRedSadow.png", "rub", "SauceRedSadow.png"},
@@ -319,7 +320,6 @@ const std::vector<ScreenCase>& everyScreen() {
                    nullptr},
         ScreenCase{"HotDog",
                    4,
-                   "HotDogView",
                    4,
                    {{"HotDog_3.png", "drag", "HotDog_3.png"},
                     {"SauceRedSadow.png", "rub", "SauceRedSadow.png"},
@@ -328,7 +328,6 @@ const std::vector<ScreenCase>& everyScreen() {
                    nullptr},
         ScreenCase{"EatingTable",
                    3,
-                   "EatingView",
                    1,
                    {{"Plate_1.png", "tap", "Plate_1.png"},
                     {"setting_done.png", "tap", "setting_done.png"},
@@ -341,6 +340,24 @@ const std::vector<ScreenCase>& everyScreen() {
 
 INSTANTIATE_TEST_SUITE_P(Screens, HandOnEveryScreen, ::testing::ValuesIn(everyScreen()),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// A screen added to the scene table with a hand needs its row above; and the table says truly which
+// screens lay a hand over themselves.
+TEST_F(HintsTest, EveryScreenOfTheSceneTableWithAHandHasARowAndAHand) {
+    for (const game::SceneRoute& r : game::sceneRoutes()) {
+        SCOPED_TRACE(r.screen);
+        const auto& cases = everyScreen();
+        if (r.hints) {
+            EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&](const ScreenCase& c) { return c.code == r.code; }))
+                << "the hand's table of screens (everyScreen in tests/game/hints_test.cpp) lacks " << r.screen;
+        }
+        game::resetGameState();
+        eng::TestRunner one;
+        one.launch(new game::GameApp(r.code));
+        ASSERT_TRUE(one.runUntilScene(r.screen, 20.0));
+        EXPECT_EQ(Hints::of(one.screen()) != nullptr, r.hints);
+    }
+}
 
 // ---- The item stays in sight ------------------------------------------------------------------------
 
@@ -395,7 +412,7 @@ class ItemInSight : public HintsTest, public ::testing::WithParamInterface<Scree
 // one: the lever, the menu's play control, the egg).
 TEST_P(ItemInSight, TheHandHidesLessThanAFifthOfTheItemInEveryFrame) {
     const ScreenCase& c = GetParam();
-    open(c.code, c.screen, c.level);
+    open(c.code, screenOf(c.code), c.level);
     const std::string cls = screenClass();
     std::string worst;
     double worstShare = 0;
