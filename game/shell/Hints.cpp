@@ -413,7 +413,9 @@ void Hints::placeHand(const HintStep& step) {
         else
             sides.push_back(path.x > 0 ? kRightOf : kLeftOf);
     }
-    for (const Side& s : {kBelow, towardMiddle, awayFromMiddle, kAbove}) sides.push_back(s);
+    // Never a side behind a moving item: the hand would sweep back over it.
+    for (const Side& s : {kBelow, towardMiddle, awayFromMiddle, kAbove})
+        if (s.away.x * path.x + s.away.y * path.y >= 0) sides.push_back(s);
 
     const bool leftHand = std::max(middle.x, middle.x + path.x) > win.width * kMirrorFromX;
     // How much of the hand shows at both ends of its way, for a side and a hand.

@@ -30,6 +30,7 @@
 #include "game/shell/ScreenFrame.h"
 #include "game/stations/EatingView.h"
 #include "game/stations/FryRecipeView.h"
+#include "tests/game/serving_fixture.h"
 
 namespace {
 
@@ -444,6 +445,78 @@ TEST_P(ItemInSight, TheHandHidesLessThanAFifthOfTheItemInEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, ItemInSight, ::testing::ValuesIn(everyScreen()),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// ---- Where the hand lies ----------------------------------------------------------------------------
+
+// One item wherever a case puts it (design point), and the hand showing a gesture on it.
+class OneItemScreen : public game::ScreenFrame, public game::HintSource {
+public:
+    static inline Vec2 itemAt{384, 512};
+    static inline HintGesture gesture = HintGesture::Tap;
+    static inline Vec2 goesTo;  // design point
+
+    static eng::Scene* createScene() { return createSceneWith<OneItemScreen>(); }
+    static OneItemScreen* create() { return createScreen<OneItemScreen>(); }
+    bool init() {
+        if (!initHead()) return false;
+        item = eng::Sprite::create("MS_Play.png");
+        if (!item) return false;
+        addChild(item);
+        item->setPosition(convertToNodeSpace(itemAt));
+        Hints::attach(this, this);
+        scheduleTouchRegister(0);
+        return true;
+    }
+    std::string describeClass() const override { return "OneItemScreen"; }
+    HintStep nextHint(int) const override { return {item, gesture, convertToNodeSpace(goesTo)}; }
+
+    eng::Sprite* item = nullptr;
+};
+
+struct PlaceCase {
+    const char* name;
+    Vec2 item;  // design point
+    HintGesture gesture;
+    Vec2 to;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class HandPlace : public HintsTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+// Where there is no room below the item, or its way leads up, the hand lies beside or above it: the
+// whole hand stays on the screen and the item in sight in every frame.
+TEST_P(HandPlace, TheWholeHandShowsAndTheItemStaysInSight) {
+    const PlaceCase& c = GetParam();
+    OneItemScreen::itemAt = c.item;
+    OneItemScreen::gesture = c.gesture;
+    OneItemScreen::goesTo = c.to;
+    runner.launch(new serving_test::StationApp<OneItemScreen>);
+    runner.step(2);
+    ASSERT_GE(untilShowing(10), 0);
+    const auto* item = runner.screenAs<OneItemScreen>()->item;
+    const eng::Rect window(0, 0, 768, 1024);
+    double worst = 0;
+    for (int frameNo = 0; showing(); ++frameNo) {
+        const eng::Sprite* hand = hints()->hand();
+        worst = std::max(worst, coveredShare(item, hand));
+        const eng::Rect box = hand->getBoundingBox();
+        for (const Vec2 corner : {box.origin, box.origin + Vec2(box.size.width, box.size.height)}) {
+            const Vec2 d = hand->getParent()->convertToWorldSpace(corner);
+            EXPECT_TRUE(d.x >= -1 && d.x <= window.maxX() + 1 && d.y >= -1 && d.y <= window.maxY() + 1)
+                << "frame " << frameNo << ": a corner of the hand at " << d.x << ", " << d.y;
+        }
+        runner.step();
+    }
+    EXPECT_LT(worst, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HandPlace,
+                         ::testing::Values(PlaceCase{"TapAtTheBottom", {384, 70}, HintGesture::Tap, {}},
+                                           PlaceCase{"TapInTheLowerRightCorner", {700, 70}, HintGesture::Tap, {}},
+                                           PlaceCase{"DragUpward", {384, 500}, HintGesture::Drag, {384, 900}},
+                                           PlaceCase{"DragToTheRight", {150, 600}, HintGesture::Drag, {600, 640}},
+                                           PlaceCase{"DragToTheLeft", {600, 600}, HintGesture::Drag, {150, 560}}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 // ---- Timing ---------------------------------------------------------------------------------------
 
