@@ -18,6 +18,7 @@
 #include "game/screens/LoadingScreen.h"
 #include "game/screens/MainScreen.h"
 #include "game/shell/GameState.h"
+#include "game/shell/SceneCodes.h"
 #include "game/stations/ColdDrinkView.h"
 #include "game/stations/EatingView.h"
 #include "game/stations/FryLayout.h"
@@ -167,6 +168,13 @@ AutoplayBot::Planner AutoplayBot::plannerOf(const std::string& screen) {
     for (const auto& [name, planner] : kPlanners)
         if (screen == name) return planner;
     return nullptr;
+}
+
+std::vector<std::string> AutoplayBot::screensWithoutPlanner() {
+    std::vector<std::string> missing;
+    for (const game::SceneRoute& r : game::sceneRoutes())
+        if (!plannerOf(r.screen)) missing.emplace_back(r.screen);
+    return missing;
 }
 
 void AutoplayBot::planSplash() {

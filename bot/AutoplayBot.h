@@ -84,6 +84,9 @@ public:
     int palmMoves() const { return palmMoves_; }
     // One line: outcome, levels, virtual time, route (and with the palm, its figures).
     std::string summary() const;
+    // The screens of the game's scene table that the bot's planner table lacks (empty when it knows
+    // them all; a new screen needs a planner there).
+    static std::vector<std::string> screensWithoutPlanner();
 
 private:
     using Where = std::function<eng::Vec2()>;

@@ -26,8 +26,11 @@ bool& enabledSetting() {
 // ---- The hand's look ------------------------------------------------------------------------------
 constexpr double kFadeIn = 0.3, kFadeOut = 0.4;
 constexpr float kPressedScale = 0.88f;  // the hand pushes into the screen
-constexpr Vec2 kLift{0, 26};            // fingertip above the item while not pressing
-constexpr float kRubSwing = 45;         // each way across the sauce
+constexpr float kLift = 26;             // fingertip off the item's edge while not pressing
+// The fingertip rests this far inside the item's box, so it reads as touching the item, while the
+// hand itself lies outside the box.
+constexpr float kEdgeInset = 8;
+constexpr float kRubSwing = 45;  // each way across the sauce
 constexpr double kRingSeconds = 0.6;
 constexpr float kRingFrom = 0.3f, kRingTo = 1.0f;
 constexpr float kMirrorFromX = 0.7f;  // targets right of this share of the width get a left hand
@@ -102,6 +105,30 @@ Pose poseAt(const Mime& m, double t) {
                 lerp(p[i - 1].press, p[i].press)};
     }
     return p.back();
+}
+
+// Where the hand lies beside the item: below it pointing up (the hand as drawn), right of it pointing
+// left, left of it pointing right, or above it pointing down. The whole hand lies on that side of its
+// fingertip, so with the fingertip on the box's edge the item is clear of it.
+struct Side {
+    Vec2 away;   // unit, from the item out to the hand
+    float turn;  // the hand's rotation, degrees clockwise
+};
+constexpr Side kBelow{{0, -1}, 0}, kRightOf{{1, 0}, -90}, kLeftOf{{-1, 0}, 90}, kAbove{{0, 1}, 180};
+
+// The point of `box` where the fingertip rests for a hand lying on `side`: the middle of that edge.
+Vec2 edgeOf(const eng::Rect& box, const Side& side) {
+    const float insetX = std::min(kEdgeInset, box.size.width / 4), insetY = std::min(kEdgeInset, box.size.height / 4);
+    const Vec2 half(box.size.width / 2 - insetX, box.size.height / 2 - insetY);
+    return Vec2(box.midX() + side.away.x * half.x, box.midY() + side.away.y * half.y);
+}
+
+// The share of `inner`'s area that lies inside `outer`.
+float shareInside(const eng::Rect& inner, const eng::Rect& outer) {
+    const float w = std::min(inner.maxX(), outer.maxX()) - std::max(inner.minX(), outer.minX());
+    const float h = std::min(inner.maxY(), outer.maxY()) - std::max(inner.minY(), outer.minY());
+    const float area = inner.size.width * inner.size.height;
+    return w > 0 && h > 0 && area > 0 ? w * h / area : 0;
 }
 
 std::string itemName(const eng::Node* node) {
@@ -232,9 +259,27 @@ bool Hints::blocked() const {
     return (host && host->getChildrenCount() > 0) || screen_->getChildByTag(ExitPopup::kTag) != nullptr;
 }
 
-Vec2 Hints::middleOf(const eng::Node* node) const { return screen_->convertToNodeSpace(worldMiddle(node)); }
+eng::Rect Hints::boxOf(const eng::Node* node) const {
+    const eng::Rect b = node->getBoundingBox();
+    const eng::Node* parent = node->getParent();
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 corner(i % 2 ? b.maxX() : b.minX(), i / 2 ? b.maxY() : b.minY());
+        if (parent) corner = parent->convertToWorldSpace(corner);
+        corner = screen_->convertToNodeSpace(corner);
+        minX = i ? std::min(minX, corner.x) : corner.x;
+        maxX = i ? std::max(maxX, corner.x) : corner.x;
+        minY = i ? std::min(minY, corner.y) : corner.y;
+        maxY = i ? std::max(maxY, corner.y) : corner.y;
+    }
+    return eng::Rect(minX, minY, maxX - minX, maxY - minY);
+}
 
 Vec2 Hints::fingertip() const { return hand_->getPosition(); }
+
+float Hints::wiggleDegrees() const {
+    return wiggleParts_.empty() ? 0.0f : static_cast<const StandIn*>(standIn_)->degrees;
+}
 
 bool Hints::touchBegan(eng::Touch* touch) {
     if (!listening()) return false;
@@ -269,9 +314,11 @@ void Hints::update(float dt) {
         if (wiggleT_ >= kWiggleSeconds) {
             endWiggle();
         } else {
+            // Three swings each way: the first ones at full size, then they settle.
             const double u = wiggleT_ / kWiggleSeconds;
+            const double size = std::min(1.0, 2 * (1 - u));
             static_cast<StandIn*>(standIn_)->degrees =
-                kWiggleDegrees * static_cast<float>(std::sin(u * 3 * 2 * 3.14159265) * (1 - u));
+                kWiggleDegrees * static_cast<float>(std::sin(u * 3 * 2 * 3.14159265) * size);
         }
     }
     if (!listening() || blocked()) {
@@ -305,10 +352,7 @@ void Hints::startShowing(const HintStep& step) {
     ++showings_;
     showing_ = true;
     showT_ = 0;
-    from_ = middleOf(step.item);
-    to_ = step.gesture == HintGesture::Tap || step.gesture == HintGesture::Hold ? from_ : step.to;
-    const float w = eng::SceneManager::instance().getWinSize().width;
-    mirrored_ = std::max(from_.x, to_.x) > w * kMirrorFromX;
+    placeHand(step);
     hand_->setVisible(true);
     dropGhost();
     const auto* sprite = dynamic_cast<const eng::Sprite*>(step.item);
@@ -344,17 +388,92 @@ void Hints::dropGhost() {
     ghost_ = nullptr;
 }
 
+void Hints::placeHand(const HintStep& step) {
+    const eng::Rect box = boxOf(step.item);
+    const Vec2 middle(box.midX(), box.midY());
+    const bool still = step.gesture == HintGesture::Tap || step.gesture == HintGesture::Hold;
+    const Vec2 path = still ? Vec2() : step.to - middle;
+
+    // The design window in the layer's coordinates: the hand should show whole.
+    const eng::Size win = eng::SceneManager::instance().getWinSize();
+    const Vec2 low = screen_->convertToNodeSpace(Vec2(0, 0)),
+               high = screen_->convertToNodeSpace(Vec2(win.width, win.height));
+    const eng::Rect view(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
+                         std::fabs(high.y - low.y));
+
+    // A moving gesture leads with the hand: it lies on the side the item goes to, so on its way the
+    // hand only moves further from the item. A tap or a hold has the hand below, as it is drawn;
+    // where the screen leaves no room there, beside the item toward the middle, or above it.
+    const Side towardMiddle = middle.x < view.midX() ? kRightOf : kLeftOf;
+    const Side awayFromMiddle = middle.x < view.midX() ? kLeftOf : kRightOf;
+    std::vector<Side> sides;
+    if (!still) {
+        if (std::fabs(path.y) >= std::fabs(path.x))
+            sides.push_back(path.y <= 0 ? kBelow : kAbove);
+        else
+            sides.push_back(path.x > 0 ? kRightOf : kLeftOf);
+    }
+    // Never a side behind a moving item: the hand would sweep back over it.
+    for (const Side& s : {kBelow, towardMiddle, awayFromMiddle, kAbove})
+        if (s.away.x * path.x + s.away.y * path.y >= 0) sides.push_back(s);
+
+    const bool leftHand = std::max(middle.x, middle.x + path.x) > win.width * kMirrorFromX;
+    // How much of the hand shows at both ends of its way, for a side and a hand.
+    auto fitOf = [&](const Side& side, bool mirror, Vec2 from, Vec2 to) {
+        away_ = side.away;
+        turn_ = side.turn;
+        mirrored_ = mirror;
+        float fit = 1;
+        for (const Vec2 tip : {from, to}) {
+            poseHand(tip + away_ * kLift, 0);
+            fit = std::min(fit, shareInside(hand_->getBoundingBox(), view));
+        }
+        return fit;
+    };
+    float best = -1;
+    Side chosen = sides.front();
+    bool chosenMirror = leftHand;
+    for (const Side& side : sides) {
+        const Vec2 from = edgeOf(box, side);
+        // A carried item's middle ends on `to`; a pull takes the fingertip itself there.
+        const Vec2 to = still ? from : step.gesture == HintGesture::PullDown ? step.to : step.to + (from - middle);
+        for (const bool mirror : {leftHand, !leftHand}) {
+            const float fit = fitOf(side, mirror, from, to);
+            if (fit > best + 1e-3f) {
+                best = fit;
+                chosen = side;
+                chosenMirror = mirror;
+                from_ = from;
+                to_ = to;
+            }
+        }
+        if (best > 0.999f) break;
+    }
+    away_ = chosen.away;
+    turn_ = chosen.turn;
+    mirrored_ = chosenMirror;
+}
+
+void Hints::poseHand(Vec2 tip, float press) {
+    hand_->setPosition(tip);
+    hand_->setRotation(turn_);
+    const float k = 1 - (1 - kPressedScale) * press;
+    // The screen layer is squeezed; the hand keeps its own shape (turned a quarter, its own axes
+    // lie along the layer's other ones).
+    float baseX = screen_->getScaleX() != 0 ? 1.0f / screen_->getScaleX() : 1.0f;
+    float baseY = screen_->getScaleY() != 0 ? 1.0f / screen_->getScaleY() : 1.0f;
+    if (std::fabs(away_.x) > 0.5f) std::swap(baseX, baseY);
+    hand_->setScale(mirrored_ ? -baseX * k : baseX * k, baseY * k);
+}
+
 void Hints::mime(double t) {
     const Mime& m = mimeOf(step_.gesture);
     const Pose pose = poseAt(m, t);
-    Vec2 at = from_ + (to_ - from_) * pose.along + Vec2(kRubSwing * pose.swing, 0);
-    at = at + kLift * (1 - pose.press);
-    hand_->setPosition(at);
-    const float k = 1 - (1 - kPressedScale) * pose.press;
-    // The screen layer is squeezed; the hand and its ripple keep their own shape.
+    const Vec2 touching = from_ + (to_ - from_) * pose.along + Vec2(kRubSwing * pose.swing, 0);
+    const Vec2 at = touching + away_ * (kLift * (1 - pose.press));
+    poseHand(at, pose.press);
     const float baseX = screen_->getScaleX() != 0 ? 1.0f / screen_->getScaleX() : 1.0f;
     const float baseY = screen_->getScaleY() != 0 ? 1.0f / screen_->getScaleY() : 1.0f;
-    hand_->setScale(mirrored_ ? -baseX * k : baseX * k, baseY * k);
 
     double fade = 1;
     if (t < kFadeIn) fade = t / kFadeIn;
@@ -376,7 +495,7 @@ void Hints::mime(double t) {
         const float u = static_cast<float>(age / kRingSeconds);
         const float r = kRingFrom + (kRingTo - kRingFrom) * u;
         ring_->setVisible(true);
-        ring_->setPosition(at - kLift * (1 - pose.press));
+        ring_->setPosition(touching);
         ring_->setScale(baseX * r, baseY * r);
         ring_->setOpacity(static_cast<uint8_t>((1 - u) * 220 * std::clamp(fade, 0.0, 1.0)));
     }

@@ -30,8 +30,9 @@ enum class HintGesture { Tap, Drag, PullDown, Hold, Rub };
 // "tap", "drag", "pull down", "hold" or "rub" (the trace's names).
 const char* gestureName(HintGesture g);
 
-// One thing to do: the item the hand goes to (the middle of its box) and the gesture. Drag and Rub
-// end at `to`, PullDown goes down to it (screen layer coordinates).
+// One thing to do: the item the hand goes to and the gesture. The fingertip rests on the edge of the
+// item's box, the hand beside it, so the item stays in sight. Drag and Rub carry the item's middle to
+// `to`; PullDown takes the fingertip down to `to` (screen layer coordinates).
 struct HintStep {
     eng::Node* item = nullptr;
     HintGesture gesture = HintGesture::Tap;
@@ -64,8 +65,9 @@ public:
     static constexpr double kIdleSeconds = 5.0;    // first showing after this long without a touch
     static constexpr double kRepeatSeconds = 8.0;  // from one showing's start to the next
     static constexpr double kShowSeconds = 3.0;    // one showing: fade in, mime, fade out
-    static constexpr double kWiggleSeconds = 0.45;
-    static constexpr float kWiggleDegrees = 8.0f;
+    // Big enough to read at arm's length on a phone: swings of 15 degrees, settling by the end.
+    static constexpr double kWiggleSeconds = 0.6;
+    static constexpr float kWiggleDegrees = 15.0f;
     static constexpr double kSoundGap = 0.5;  // at most one wiggle sound this often
     static constexpr const char* kHandImage = "Hint_Hand.png";
     static constexpr const char* kRingImage = "Hint_Ring.png";
@@ -88,6 +90,8 @@ public:
     const HintStep& shownStep() const { return step_; }
     double idleSeconds() const { return idle_; }
     const std::vector<eng::RefPtr<eng::Node>>& wiggling() const { return wiggleParts_; }
+    // The stand-in's turn now (degrees, clockwise), 0 when nothing wiggles.
+    float wiggleDegrees() const;
     eng::Sprite* hand() const { return hand_; }
     // The hand's fingertip (screen layer coordinates).
     eng::Vec2 fingertip() const;
@@ -113,8 +117,13 @@ private:
     void dropGhost();
     void startWiggle(std::vector<eng::Node*> parts);
     void endWiggle();
-    // The middle of a node's box, in the screen layer's coordinates.
-    eng::Vec2 middleOf(const eng::Node* node) const;
+    // A node's box, in the screen layer's coordinates.
+    eng::Rect boxOf(const eng::Node* node) const;
+    // Where the hand lies beside the item and which way it faces, from the gesture's path and the
+    // room the screen leaves around the item; sets from_, to_, away_, turn_ and mirrored_.
+    void placeHand(const HintStep& step);
+    // The hand's unpressed pose at `tip` (its own scale cancels the screen layer's squeeze).
+    void poseHand(eng::Vec2 tip, float press);
 
     ScreenFrame* screen_ = nullptr;
     const HintSource* source_ = nullptr;
@@ -129,6 +138,8 @@ private:
     int showings_ = 0;
     bool showing_ = false;
     bool mirrored_ = false;  // a left hand, for items near the right edge
+    eng::Vec2 away_;         // unit: from the item's edge out to where the hand lies
+    float turn_ = 0;         // the hand's rotation (degrees): 0 upright below the item
     double showT_ = 0;
     HintStep step_;
     eng::Vec2 from_, to_;

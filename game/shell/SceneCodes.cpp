@@ -13,14 +13,14 @@ namespace game {
 
 const std::vector<SceneRoute>& sceneRoutes() {
     static const std::vector<SceneRoute> routes = {
-        {kSceneMainMenu, "MainScreen", &MainScreen::createScene},
-        {kSceneLevelSelection, "LevelScreen", &LevelScreen::createScene},
-        {kSceneEatingTable, "EatingView", &EatingView::createScene},
-        {kSceneHotDog, "HotDogView", &HotDogView::createScene},
-        {kSceneSandwich, "SandwichView", &SandwichView::createScene},
-        {kSceneFrying, "FryRecipeView", &FryRecipeView::createScene},
-        {kSceneToaster, "TosterView", &TosterView::createScene},
-        {kSceneDrink, "ColdDrinkView", &ColdDrinkView::createScene},
+        {kSceneMainMenu, "MainScreen", &MainScreen::createScene, true},
+        {kSceneLevelSelection, "LevelScreen", &LevelScreen::createScene, true},
+        {kSceneEatingTable, "EatingView", &EatingView::createScene, true},
+        {kSceneHotDog, "HotDogView", &HotDogView::createScene, true, "HD_", "4"},
+        {kSceneSandwich, "SandwichView", &SandwichView::createScene, true, "SW_", "3"},
+        {kSceneFrying, "FryRecipeView", &FryRecipeView::createScene, true},
+        {kSceneToaster, "TosterView", &TosterView::createScene, true},
+        {kSceneDrink, "ColdDrinkView", &ColdDrinkView::createScene, true},
     };
     return routes;
 }

@@ -97,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayPlaythrough, ::testing::Values(Playthrou
 
 // The bot with a palm resting through every gesture plays the very game it plays without one: same
 // route, same stations, same length, every level completed.
+// A screen added to the scene table needs a planner in the bot's table (bot/AutoplayBot.cpp).
+TEST(AutoplayBot, HasAPlannerForEveryScreenOfTheSceneTable) {
+    for (const std::string& screen : bot::AutoplayBot::screensWithoutPlanner())
+        ADD_FAILURE() << "the bot's planner table (AutoplayBot::plannerOf) lacks " << screen;
+}
+
 TEST(AutoplayBot, APalmRestingThroughEveryGestureChangesNothingInPlay) {
     struct Run {
         int status = -1;

@@ -17,6 +17,7 @@
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "game/shell/GameState.h"
+#include "game/shell/SceneCodes.h"
 #include "tests/e2e/autoplay_support.h"
 
 namespace whole_test {
@@ -176,8 +177,6 @@ const Showing kShowing[] = {
     {"Egg*", "1", 0, false, "video", 0, "the fried egg, its yolk and its drop sound (level 1)"},
     {"Meet_*", "2", 0, false, "video", 0, "the meat (level 2)"},
     {"PutSound.mp3", "2", 0, false, "video", 0, "a food other than the egg put in the pan"},
-    {"SW_*", "3", 0, false, "video", 0, "the sandwich station (level 3)"},
-    {"HD_*", "4", 0, false, "video", 0, "the hot dog station (level 4)"},
     {"HotDog_*", "4", 0, false, "video", 0, "the sausage (level 4)"},
     {"Sauce*", "3", 0, false, "video", 0, "ketchup and mustard of the assembly stations"},
     {"brush.png", "4", 0, false, "video", 0, "the sauce brush of the assembly stations"},
@@ -218,8 +217,29 @@ bool nameMatches(const std::string& pattern, const std::string& file) {
     return file == pattern;
 }
 
+// The pictures only one screen shows, from the scene table, in the runs of the levels that reach it.
+const std::vector<Showing>& screensShowing() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const game::SceneRoute& r : game::sceneRoutes())
+            if (r.ownPictures) out.push_back(std::string(r.ownPictures) + "*");
+        return out;
+    }();
+    static const std::vector<Showing> rows = [] {
+        std::vector<Showing> out;
+        size_t i = 0;
+        for (const game::SceneRoute& r : game::sceneRoutes())
+            if (r.ownPictures)
+                out.push_back({names[i++].c_str(), r.reachedOn ? r.reachedOn : "", 0, false, "video", 0, r.screen});
+        return out;
+    }();
+    return rows;
+}
+
 const Showing& showingOf(const std::string& file) {
     for (const Showing& s : kShowing)
+        if (s.name != kShowing[std::size(kShowing) - 1].name && nameMatches(s.name, file)) return s;
+    for (const Showing& s : screensShowing())
         if (nameMatches(s.name, file)) return s;
     return kShowing[std::size(kShowing) - 1];
 }
@@ -267,6 +287,11 @@ TEST(FaultSweepTable, NamesOnlyAssetsAndEveryAssetIsBuilt) {
         EXPECT_TRUE(
             std::any_of(assets.begin(), assets.end(), [&](const std::string& f) { return nameMatches(n.name, f); }))
             << n.name << " is listed but no asset has that name";
+    }
+    for (const Showing& s : screensShowing()) {
+        EXPECT_TRUE(
+            std::any_of(assets.begin(), assets.end(), [&](const std::string& f) { return nameMatches(s.name, f); }))
+            << s.what << "'s pictures " << s.name << " (the scene table) name no asset";
     }
     for (const std::string& f : assets)
         EXPECT_TRUE(fs::is_regular_file(fs::path(PP_ASSET_DIR) / f)) << f << " is not built";

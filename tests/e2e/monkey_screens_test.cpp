@@ -2,11 +2,13 @@
 // is left for an empty scene; the counted objects and cached textures are back to what they were
 // before the screen was built. The same seed gives the same run.
 #include <string>
+#include <vector>
 
 #include "bot/Monkey.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
+#include "game/shell/SceneCodes.h"
 #include "tests/e2e/autoplay_support.h"
 
 namespace whole_test {
@@ -24,10 +26,13 @@ struct ScreenCase {
     const char* screen;
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.screen; }
-const ScreenCase kScreens[] = {
-    {1, "MainScreen"},    {2, "LevelScreen"}, {3, "EatingView"},    {4, "HotDogView"},     {5, "SandwichView"},
-    {6, "FryRecipeView"}, {7, "TosterView"},  {8, "ColdDrinkView"}, {99, "LoadingScreen"},
-};
+// Every screen of the scene table, and 99: a loading screen that never leaves.
+std::vector<ScreenCase> everyScreen() {
+    std::vector<ScreenCase> cases;
+    for (const game::SceneRoute& r : game::sceneRoutes()) cases.push_back({r.code, r.screen});
+    cases.push_back({99, "LoadingScreen"});
+    return cases;
+}
 
 class MonkeyOnScreen : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -54,7 +59,7 @@ TEST_P(MonkeyOnScreen, GivesBackEveryObjectAndTextureWhenLeft) {
     EXPECT_EQ(leave(game), before) << monkey.summary();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MonkeyOnScreen, ::testing::ValuesIn(kScreens),
+INSTANTIATE_TEST_SUITE_P(Screens, MonkeyOnScreen, ::testing::ValuesIn(everyScreen()),
                          [](const auto& info) { return std::string(info.param.screen); });
 
 // What a run of the monkey did: its summary and the screens the game showed, in order.

@@ -12,6 +12,7 @@
 #include "engine/platform/FrameRunner.h"
 #include "engine/render/RenderBackends.h"
 #include "engine/render/TextureCache.h"
+#include "game/shell/SceneCodes.h"
 #include "tests/e2e/autoplay_support.h"
 
 namespace whole_test {
@@ -91,10 +92,8 @@ TEST(RenderSavingsScreens, EveryScreenLooksTheSameWithAndWithoutSavings) {
         if (!player.everyFrame(status)) break;
     }
     EXPECT_EQ(status, 0) << player.failure();
-    for (const char* s : {"MainScreen", "LevelScreen", "FryRecipeView", "TosterView", "ColdDrinkView", "EatingView",
-                          "SandwichView", "HotDogView"}) {
-        EXPECT_EQ(checked.count(s), 1u) << s << " was not reached";
-    }
+    for (const game::SceneRoute& r : game::sceneRoutes())
+        EXPECT_EQ(checked.count(r.screen), 1u) << r.screen << " was not reached";
     game::resetGameState();
 }
 

@@ -58,7 +58,17 @@ foreach(bad "--monkey;0" "--monkey;-3" "--monkey;many" "--autoplay-levels;1,1" "
 endforeach()
 
 # The monkey, a short run on every screen (99: a loading screen that never leaves), and a long one.
-foreach(code 1 2 3 4 5 6 7 8 99)
+# The screens' codes are read from the scene codes' enum, so a new screen gets its runs.
+file(STRINGS ${CMAKE_SOURCE_DIR}/game/shell/SceneCodes.h pp_scene_lines REGEX "^ *kScene[A-Za-z]+ = [0-9]+,")
+set(pp_scene_codes "")
+foreach(line IN LISTS pp_scene_lines)
+  string(REGEX REPLACE "^ *kScene[A-Za-z]+ = ([0-9]+),.*" "\\1" code "${line}")
+  list(APPEND pp_scene_codes ${code})
+endforeach()
+if(NOT pp_scene_codes)
+  message(FATAL_ERROR "no scene codes read from game/shell/SceneCodes.h")
+endif()
+foreach(code ${pp_scene_codes} 99)
   pp_whole_run(monkey_start_${code} monkey-${code} --monkey 4000 --start ${code} --seed ${code})
   set_tests_properties(monkey_start_${code} PROPERTIES LABELS "monkey" TIMEOUT 600)
   pp_whole_run(monkey_long_${code} monkey-long-${code} --monkey 100000 --start ${code} --seed ${code}0)

@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/Assets.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Sprite.h"
@@ -21,9 +26,11 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Hints.h"
+#include "game/shell/SceneCodes.h"
 #include "game/shell/ScreenFrame.h"
 #include "game/stations/EatingView.h"
 #include "game/stations/FryRecipeView.h"
+#include "tests/game/serving_fixture.h"
 
 namespace {
 
@@ -225,14 +232,18 @@ struct Expected {
 
 struct ScreenCase {
     const char* name;
-    int code;
-    const char* screen;
+    int code;  // the screen is the one the scene table gives the code
     int level;
     std::vector<Expected> rows;
     const char* last;  // the state where following stops (the table's replay)
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+std::string screenOf(int code) {
+    const game::SceneRoute* route = game::routeOf(code);
+    return route ? route->screen : "";
+}
 
 class HandOnEveryScreen : public HintsTest, public ::testing::WithParamInterface<ScreenCase> {};
 
@@ -241,7 +252,8 @@ class HandOnEveryScreen : public HintsTest, public ::testing::WithParamInterface
 // frame of the next touch.
 TEST_P(HandOnEveryScreen, PointsAtTheNextUsableItemInEveryState) {
     const ScreenCase& c = GetParam();
-    open(c.code, c.screen, c.level);
+    const std::string screen = screenOf(c.code);
+    open(c.code, screen, c.level);
     EXPECT_EQ(frame()->getChildByTag(Hints::kTag), hints());
     const std::vector<Row> rows = followTheHand(c.last ? c.last : "");
     std::string table;
@@ -264,24 +276,21 @@ TEST_P(HandOnEveryScreen, PointsAtTheNextUsableItemInEveryState) {
         EXPECT_TRUE(rows[i].goneAtTouch);
     }
     if (!c.last) {
-        EXPECT_NE(screenClass(), c.screen) << "following the hand leaves the screen";
+        EXPECT_NE(screenClass(), screen) << "following the hand leaves the screen";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, HandOnEveryScreen,
-    ::testing::Values(
-        ScreenCase{"MainMenu", 1, "MainScreen", 1, {{"MS_Play.png", "tap", "MS_Play.png"}}, nullptr},
-        ScreenCase{"LevelSelection", 2, "LevelScreen", 1, {{"LS_Level_1.png", "tap", "LS_Level_1.png"}}, nullptr},
+const std::vector<ScreenCase>& everyScreen() {
+    static const std::vector<ScreenCase> cases = {
+        ScreenCase{"MainMenu", 1, 1, {{"MS_Play.png", "tap", "MS_Play.png"}}, nullptr},
+        ScreenCase{"LevelSelection", 2, 1, {{"LS_Level_1.png", "tap", "LS_Level_1.png"}}, nullptr},
         ScreenCase{"LevelSelectionOnALockedBoard",
                    2,
-                   "LevelScreen",
                    3,
                    {{"LS_Prev.png", "tap", "LS_Prev.png"}, {"LS_Level_2.png", "tap", "LS_Level_2.png"}},
                    nullptr},
         ScreenCase{"Frying",
                    6,
-                   "FryRecipeView",
                    1,
                    {{"OilBottle_1.png", "drag", "OilBottle_1.png"},
                     {"Egg_1.png", "drag", "Egg_1.png"},
@@ -291,20 +300,17 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         ScreenCase{"Toaster",
                    7,
-                   "TosterView",
                    1,
                    {{"Toaster_Switch.png", "pull down", "Toaster_Switch.png"},
                     {"setting_next.png", "tap", "setting_next.png"}},
                    nullptr},
         ScreenCase{"Drink",
                    8,
-                   "ColdDrinkView",
                    1,
                    {{"Nozel_0.png", "hold", "Nozel_0.png"}, {"setting_next.png", "tap", "setting_next.png"}},
                    nullptr},
         ScreenCase{"Sandwich",
                    5,
-                   "SandwichView",
                    3,
                    {{"SW_Tikki_2.png", "drag", "SW_Tikki_2.png"},
                     {"SauceRedSadow.png", "rub", "SauceRedSadow.png"},
@@ -315,7 +321,6 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         ScreenCase{"HotDog",
                    4,
-                   "HotDogView",
                    4,
                    {{"HotDog_3.png", "drag", "HotDog_3.png"},
                     {"SauceRedSadow.png", "rub", "SauceRedSadow.png"},
@@ -324,15 +329,194 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         ScreenCase{"EatingTable",
                    3,
-                   "EatingView",
                    1,
                    {{"Plate_1.png", "tap", "Plate_1.png"},
                     {"setting_done.png", "tap", "setting_done.png"},
                     // Bites and the glass take turns.
                     {"Egg_Yough_7.png", "tap", "Glass_1.png"},
                     {"setting_replay.png", "tap", "setting_replay.png"}},
-                   "setting_replay.png"}),
-    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+                   "setting_replay.png"}};
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HandOnEveryScreen, ::testing::ValuesIn(everyScreen()),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// A screen added to the scene table with a hand needs its row above; and the table says truly which
+// screens lay a hand over themselves.
+TEST_F(HintsTest, EveryScreenOfTheSceneTableWithAHandHasARowAndAHand) {
+    for (const game::SceneRoute& r : game::sceneRoutes()) {
+        SCOPED_TRACE(r.screen);
+        const auto& cases = everyScreen();
+        if (r.hints) {
+            EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&](const ScreenCase& c) { return c.code == r.code; }))
+                << "the hand's table of screens (everyScreen in tests/game/hints_test.cpp) lacks " << r.screen;
+        }
+        game::resetGameState();
+        eng::TestRunner one;
+        one.launch(new game::GameApp(r.code));
+        ASSERT_TRUE(one.runUntilScene(r.screen, 20.0));
+        EXPECT_EQ(Hints::of(one.screen()) != nullptr, r.hints);
+    }
+}
+
+// ---- The item stays in sight ------------------------------------------------------------------------
+
+// The pictures as the game draws them, decoded once.
+const eng::DecodedImage& picture(const std::string& file) {
+    static std::map<std::string, eng::DecodedImage> decoded;
+    auto it = decoded.find(file);
+    if (it != decoded.end()) return it->second;
+    eng::DecodedImage image;
+    std::ifstream in(eng::findAsset(file), std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    if (bytes.empty() || !eng::decodePng(bytes, image, reason)) image = {};
+    return decoded.emplace(file, std::move(image)).first->second;
+}
+
+// The alpha of a sprite's picture at a point of its content (design units, origin bottom left); 0
+// outside it.
+int alphaAt(const eng::DecodedImage& image, eng::Size content, Vec2 p) {
+    if (p.x < 0 || p.y < 0 || p.x >= content.width || p.y >= content.height) return 0;
+    const int x = std::min(image.width - 1, static_cast<int>(p.x / content.width * static_cast<float>(image.width)));
+    const int y =
+        std::min(image.height - 1, static_cast<int>((1 - p.y / content.height) * static_cast<float>(image.height)));
+    return image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4 + 3];
+}
+
+// The share of the item's opaque pixels (every other one each way) that opaque pixels of the hand
+// lie over, as both are placed in this frame.
+double coveredShare(const eng::Sprite* item, const eng::Sprite* hand) {
+    const eng::DecodedImage& itemImage = picture(item->getFileName());
+    const eng::DecodedImage& handImage = picture(hand->getFileName());
+    if (itemImage.width == 0 || handImage.width == 0) return 1;
+    const eng::Size itemSize = item->getContentSize(), handSize = hand->getContentSize();
+    const eng::AffineTransform itemToHand = hand->worldToNodeTransform() * item->nodeToWorldTransform();
+    int opaque = 0, covered = 0;
+    for (int y = 0; y < itemImage.height; y += 2) {
+        for (int x = 0; x < itemImage.width; x += 2) {
+            const Vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(itemImage.width) * itemSize.width,
+                         (1 - (static_cast<float>(y) + 0.5f) / static_cast<float>(itemImage.height)) * itemSize.height);
+            if (alphaAt(itemImage, itemSize, p) < 128) continue;
+            ++opaque;
+            if (alphaAt(handImage, handSize, itemToHand.apply(p)) >= 128) ++covered;
+        }
+    }
+    return opaque ? static_cast<double>(covered) / opaque : 1;
+}
+
+class ItemInSight : public HintsTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+// In every frame of every showing, in every state of the screen, the hand leaves at least 80 % of
+// the item it points at in sight (before, it pointed at the item's middle and hid half of a small
+// one: the lever, the menu's play control, the egg).
+TEST_P(ItemInSight, TheHandHidesLessThanAFifthOfTheItemInEveryFrame) {
+    const ScreenCase& c = GetParam();
+    open(c.code, screenOf(c.code), c.level);
+    const std::string cls = screenClass();
+    std::string worst;
+    double worstShare = 0;
+    int showings = 0;
+    for (int state = 0; state < 10 && screenClass() == cls; ++state) {
+        if (untilShowing(30, cls) < 0) break;
+        ++showings;
+        const HintStep step = hints()->shownStep();
+        const auto* item = dynamic_cast<const eng::Sprite*>(step.item);
+        ASSERT_NE(item, nullptr);
+        for (int frameNo = 0; showing(); ++frameNo) {
+            if (hints()->hand()->isVisible() && hints()->hand()->getOpacity() > 0) {
+                const double share = coveredShare(item, hints()->hand());
+                if (share > worstShare) {
+                    worstShare = share;
+                    worst = fileOf(item) + " in frame " + std::to_string(frameNo);
+                }
+            }
+            runner.step();
+        }
+        perform(step);
+        if (c.last && fileOf(item) == c.last) break;
+        runner.runFor(0.1);
+    }
+    std::printf("%s: at most %.1f %% hidden (%s)\n", c.name, worstShare * 100, worst.c_str());
+    EXPECT_GE(showings, 1);
+    EXPECT_LT(worstShare, 0.2) << worst;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ItemInSight, ::testing::ValuesIn(everyScreen()),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// ---- Where the hand lies ----------------------------------------------------------------------------
+
+// One item wherever a case puts it (design point), and the hand showing a gesture on it.
+class OneItemScreen : public game::ScreenFrame, public game::HintSource {
+public:
+    static inline Vec2 itemAt{384, 512};
+    static inline HintGesture gesture = HintGesture::Tap;
+    static inline Vec2 goesTo;  // design point
+
+    static eng::Scene* createScene() { return createSceneWith<OneItemScreen>(); }
+    static OneItemScreen* create() { return createScreen<OneItemScreen>(); }
+    bool init() {
+        if (!initHead()) return false;
+        item = eng::Sprite::create("MS_Play.png");
+        if (!item) return false;
+        addChild(item);
+        item->setPosition(convertToNodeSpace(itemAt));
+        Hints::attach(this, this);
+        scheduleTouchRegister(0);
+        return true;
+    }
+    std::string describeClass() const override { return "OneItemScreen"; }
+    HintStep nextHint(int) const override { return {item, gesture, convertToNodeSpace(goesTo)}; }
+
+    eng::Sprite* item = nullptr;
+};
+
+struct PlaceCase {
+    const char* name;
+    Vec2 item;  // design point
+    HintGesture gesture;
+    Vec2 to;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class HandPlace : public HintsTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+// Where there is no room below the item, or its way leads up, the hand lies beside or above it: the
+// whole hand stays on the screen and the item in sight in every frame.
+TEST_P(HandPlace, TheWholeHandShowsAndTheItemStaysInSight) {
+    const PlaceCase& c = GetParam();
+    OneItemScreen::itemAt = c.item;
+    OneItemScreen::gesture = c.gesture;
+    OneItemScreen::goesTo = c.to;
+    runner.launch(new serving_test::StationApp<OneItemScreen>);
+    runner.step(2);
+    ASSERT_GE(untilShowing(10), 0);
+    const auto* item = runner.screenAs<OneItemScreen>()->item;
+    const eng::Rect window(0, 0, 768, 1024);
+    double worst = 0;
+    for (int frameNo = 0; showing(); ++frameNo) {
+        const eng::Sprite* hand = hints()->hand();
+        worst = std::max(worst, coveredShare(item, hand));
+        const eng::Rect box = hand->getBoundingBox();
+        for (const Vec2 corner : {box.origin, box.origin + Vec2(box.size.width, box.size.height)}) {
+            const Vec2 d = hand->getParent()->convertToWorldSpace(corner);
+            EXPECT_TRUE(d.x >= -1 && d.x <= window.maxX() + 1 && d.y >= -1 && d.y <= window.maxY() + 1)
+                << "frame " << frameNo << ": a corner of the hand at " << d.x << ", " << d.y;
+        }
+        runner.step();
+    }
+    EXPECT_LT(worst, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HandPlace,
+                         ::testing::Values(PlaceCase{"TapAtTheBottom", {384, 70}, HintGesture::Tap, {}},
+                                           PlaceCase{"TapInTheLowerRightCorner", {700, 70}, HintGesture::Tap, {}},
+                                           PlaceCase{"DragUpward", {384, 500}, HintGesture::Drag, {384, 900}},
+                                           PlaceCase{"DragToTheRight", {150, 600}, HintGesture::Drag, {600, 640}},
+                                           PlaceCase{"DragToTheLeft", {600, 600}, HintGesture::Drag, {150, 560}}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 // ---- Timing ---------------------------------------------------------------------------------------
 
@@ -466,6 +650,39 @@ INSTANTIATE_TEST_SUITE_P(
         LockedCase{"GlassBeforeDone", 3, "EatingView",
                    [](eng::Node* s) { return static_cast<game::EatingView*>(s)->glassBack; }, "Plate_1.png"}),
     [](const ::testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
+
+// Seen at arm's length on a phone: about 15 degrees each way, three times, over about 0.6 s.
+TEST_F(HintsTest, TheWiggleSwingsFifteenDegreesEachWayForSixTenthsOfASecond) {
+    open(6, "FryRecipeView");
+    runner.runFor(0.5);
+    auto* egg = runner.screenAs<game::FryRecipeView>()->food;
+    const float rotation = egg->getRotation();
+    down(pointOn(egg));
+    ASSERT_FALSE(hints()->wiggling().empty());
+    float most = 0, least = 0;
+    int wideSwings = 0;  // swings past 10 degrees, either way
+    float last = 0;
+    double lasted = kFrame;  // the frame of the touch
+    for (int i = 0; i < 120 && !hints()->wiggling().empty(); ++i) {
+        const float deg = hints()->wiggleDegrees();
+        most = std::max(most, deg);
+        least = std::min(least, deg);
+        if (std::fabs(deg) > 10 && (std::fabs(last) <= 10 || (deg > 0) != (last > 0))) ++wideSwings;
+        last = deg;
+        EXPECT_EQ(egg->getRotation(), rotation) << "the egg itself never turns";
+        runner.step();
+        if (!hints()->wiggling().empty()) lasted += kFrame;
+    }
+    runner.up(kFinger, pointOn(egg));
+    EXPECT_GE(most, 14.0f);
+    EXPECT_LE(most, 15.0f + 1e-3f);
+    EXPECT_LE(least, -14.0f);
+    EXPECT_GE(least, -15.0f - 1e-3f);
+    EXPECT_GE(wideSwings, 4);
+    EXPECT_NEAR(lasted, 0.6, 1.5 * kFrame);
+    EXPECT_EQ(hints()->wiggleDegrees(), 0.0f);
+    EXPECT_TRUE(egg->isVisible());
+}
 
 TEST_F(HintsTest, ALockedBoardKeepsItsVideoAndGetsNoWiggle) {
     open(2, "LevelScreen", 3);

@@ -1,23 +1,29 @@
 // The splash screen and the loading screen that routes every change of screen.
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Sprite.h"
 #include "game/screens/LoadingScreen.h"
+#include "game/shell/SceneCodes.h"
 #include "shell_Support.h"
 
 namespace {
 
 using shelltest::Game;
 
+// Written out by hand, apart from the scene table, so that a wrong row there shows.
+struct RouteCase {
+    int code;
+    const char* screen;
+};
+const RouteCase kRoutes[] = {{1, "MainScreen"},   {2, "LevelScreen"},   {3, "EatingView"}, {4, "HotDogView"},
+                             {5, "SandwichView"}, {6, "FryRecipeView"}, {7, "TosterView"}, {8, "ColdDrinkView"}};
+
 TEST_F(Game, EveryCodeFromOneToEightLeadsToItsScreen) {
-    struct Case {
-        int code;
-        const char* screen;
-    };
-    const Case cases[] = {{1, "MainScreen"},   {2, "LevelScreen"},   {3, "EatingView"}, {4, "HotDogView"},
-                          {5, "SandwichView"}, {6, "FryRecipeView"}, {7, "TosterView"}, {8, "ColdDrinkView"}};
-    for (const Case& c : cases) {
+    for (const RouteCase& c : kRoutes) {
         SCOPED_TRACE(c.code);
         game::resetGameState();
         launch(c.code);
@@ -25,6 +31,17 @@ TEST_F(Game, EveryCodeFromOneToEightLeadsToItsScreen) {
         EXPECT_EQ(screenName(), "LoadingScreen");
         EXPECT_TRUE(runner->runUntilScene(c.screen, 9.1)) << "now " << screenName();
     }
+}
+
+// A screen added to the scene table needs its route above too.
+TEST(SceneTable, NamesTheScreensOfTheRouterCasesAndNoOther) {
+    for (const game::SceneRoute& r : game::sceneRoutes()) {
+        EXPECT_TRUE(
+            std::any_of(std::begin(kRoutes), std::end(kRoutes),
+                        [&](const RouteCase& c) { return c.code == r.code && r.screen == std::string(c.screen); }))
+            << "the router's cases (kRoutes in tests/game/shell_RouterTests.cpp) lack " << r.code << " " << r.screen;
+    }
+    EXPECT_EQ(game::sceneRoutes().size(), std::size(kRoutes));
 }
 
 TEST_F(Game, ACodeOutsideOneToEightNeverLeaves) {

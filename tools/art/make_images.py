@@ -670,7 +670,8 @@ def exit_popup(s):
     for i, r in enumerate((30, 44)):
         s.path("M%d,%d A%d,%d 0 0 1 %d,%d" % (428 + i * 12, 92 - i * 14, r, r, 442 + i * 14, 140 - i * 6),
                stroke=OUTLINE, sw=5)
-    s.shine(90, 44, 60, 9, rot=-3, opacity=0.5)
+    # The gloss stays clear of the panel's rounded corner (over the outline it reads as a grey chip).
+    s.shine(86, 47, 32, 7, rot=-3, opacity=0.5)
     # two pegs on the wooden edge between the controls
     for x in (242, 274):
         s.circle(x, 398, 7, fill=s.grad(STEEL, 0.4, 0.3), sw=3)
@@ -1085,16 +1086,16 @@ def toaster_front(s):
     _toaster_front(s)
 
 
-# Lever: 140 x 120 at screen (614, 432). The grip (58 wide) is centred on the lever's x so that a finger
-# anywhere on it is within the 30 units that pull; the steel stem comes out of the side slit (screen
-# x ~574..586, picture x 30..42). Sky blue stands out from the red toaster and the wooden counter; the white arrow
-# says which way it goes.
+# Lever: 140 x 120 at screen (614, 432). The grip fills the box a finger grabs it in (140 x 96 about
+# the lever's middle), so a child aims at all of it; the steel stem comes out of the side slit (screen
+# x ~574..586, picture x 30..42) behind the grip. Sky blue stands out from the red toaster and the
+# wooden counter; the white arrow, as large as the grip allows, says which way it goes.
 @image("Toaster_Switch", 140, 120)
 def toaster_lever(s):
     s.rect(24, 50, 26, 18, 6, fill=s.grad(STEEL, 0.35, 0.2), sw=4.5)
-    s.rect(44, 26, 52, 66, 22, fill=s.grad(SKY, 0.35, 0.25), sw=6)
-    s.path("M62,44 L78,44 L78,56 L88,56 L70,78 L52,56 L62,56Z", fill=WHITE, stroke=dark(SKY, 0.35), sw=3)
-    s.shine(58, 34, 10, 5, rot=-10, opacity=0.6)
+    s.rect(5, 14, 130, 92, 30, fill=s.grad(SKY, 0.35, 0.25), sw=6)
+    s.path("M60,30 L80,30 L80,52 L96,52 L70,88 L44,52 L60,52Z", fill=WHITE, stroke=dark(SKY, 0.35), sw=3.5)
+    s.shine(34, 30, 16, 6, rot=-10, opacity=0.6)
 
 
 # The warm glow of a slot while the bread toasts: 300 x 90, its core lying on the slot (240 x 14) at
@@ -1228,7 +1229,7 @@ def _decoration(fn, **kw):
 
 # Toppings, drawn at the size they have on the sandwich (the list shows 4 at 0.8 and 5 at 0.3).
 image("SW_Decoration_1", 100, 100)(_decoration(food.tomato_slice))
-image("SW_Decoration_2", 66, 66)(_decoration(food.olive_ring, r=29))
+image("SW_Decoration_2", 90, 90)(_decoration(food.olive_ring, r=40))
 image("SW_Decoration_3", 84, 84)(_decoration(food.cucumber_slice))
 image("SW_Decoration_4", 150, 116)(_decoration(food.lettuce_leaf, k=0.92))
 image("SW_Decoration_5", 340, 190)(_decoration(food.cheese_slice))
