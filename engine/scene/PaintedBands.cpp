@@ -49,7 +49,8 @@ Rect PaintedBands::stripRect(size_t i) const {
         const float x = (i % 2 == 0) ? -layout_.side * (k + 1) : size.width + layout_.side * k;
         return Rect(x, 0, layout_.side, size.height);
     }
-    return i == sideStrips ? Rect(0, size.height, size.width, layout_.top) : Rect(0, -layout_.top, size.width, layout_.top);
+    return i == sideStrips ? Rect(0, size.height, size.width, layout_.top)
+                           : Rect(0, -layout_.top, size.width, layout_.top);
 }
 
 bool PaintedBands::shown(size_t i) const {

@@ -22,8 +22,9 @@ struct Background {
     const char* screen;
 };
 const Background kBackgrounds[] = {
-    {"splash-screen.png", 0, "SplashScreen"}, {"LoadingBG.png", 1, "LoadingScreen"}, {"CommonBG.png", 1, "MainScreen"},
-    {"LS_BG.png", 2, "LevelScreen"},          {"CommonBGEating.png", 3, "EatingView"},
+    {"splash-screen.png", 0, "SplashScreen"}, {"LoadingBG.png", 1, "LoadingScreen"},
+    {"CommonBG.png", 1, "MainScreen"},        {"LS_BG.png", 2, "LevelScreen"},
+    {"CommonBGEating.png", 3, "EatingView"},
 };
 
 // A band mirrored from the picture repeats the strip beside it pixel for pixel: the mean difference
