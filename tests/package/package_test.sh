@@ -46,7 +46,8 @@ done
 dpkg-deb -x "$deb" "$work/unpacked" || fail "dpkg-deb cannot unpack $deb"
 (cd "$work/unpacked" && find . ! -type d | sort) >"$work/files.txt"
 for f in usr/bin/pan-and-plate usr/share/pan-and-plate/images.txt usr/share/pan-and-plate/background.mp3 \
-         usr/share/pan-and-plate/splash-screen.png usr/share/applications/$id.desktop \
+         usr/share/pan-and-plate/splash-screen.png usr/share/pan-and-plate/2x/splash-screen.png \
+         usr/share/pan-and-plate/2x/splash-screen.mesh usr/share/applications/$id.desktop \
          usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/scalable/apps/$id.svg; do
     grep -qx "./$f" "$work/files.txt" || fail "the package lacks /$f"
 done
