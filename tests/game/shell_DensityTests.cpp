@@ -50,7 +50,9 @@ eng::DecodedImage enlarged(const eng::DecodedImage& small, int w, int h) {
             const int x0 = static_cast<int>(sx), x1 = std::min(x0 + 1, small.width - 1);
             const double fx = sx - x0, fy = sy - y0;
             for (int c = 0; c < 4; ++c) {
-                auto at = [&](int px, int py) { return small.rgba[(static_cast<size_t>(py) * small.width + px) * 4 + c]; };
+                auto at = [&](int px, int py) {
+                    return small.rgba[(static_cast<size_t>(py) * small.width + px) * 4 + c];
+                };
                 const double v = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) +
                                  (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
                 rgba[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>(std::lround(v));
