@@ -17,7 +17,9 @@ file(MAKE_DIRECTORY ${PP_RENDER_DIR})
 file(GLOB_RECURSE PP_IMAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*.svg)
 
 set(PP_IMAGE_FILES)
+set(PP_IMAGE_FILES_2X)
 set(PP_IMAGE_MESHES)
+file(MAKE_DIRECTORY ${PP_ASSET_DIR}/2x)
 foreach(svg IN LISTS PP_IMAGE_SOURCES)
   get_filename_component(name ${svg} NAME_WLE)
   set(png ${PP_ASSET_DIR}/${name}.png)
@@ -43,6 +45,28 @@ foreach(svg IN LISTS PP_IMAGE_SOURCES)
       VERBATIM)
     list(APPEND PP_IMAGE_MESHES ${mesh})
   endif()
+  # The double set: the same source rendered at twice the size into ${PP_ASSET_DIR}/2x/, with a mesh
+  # of its own, for windows that show the pictures more than 1.25 times their size (the texture
+  # cache picks it; a node's size stays the single picture's). Written as rendered: zopfli takes
+  # about ten seconds a background at this size.
+  set(png2 ${PP_ASSET_DIR}/2x/${name}.png)
+  add_custom_command(
+    OUTPUT ${png2}
+    COMMAND ${RSVG_CONVERT} --format=png --zoom=2 --output=${png2} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Rendering 2x/${name}.png"
+    VERBATIM)
+  list(APPEND PP_IMAGE_FILES_2X ${png2})
+  if(TARGET image_mesh)
+    set(mesh2 ${PP_ASSET_DIR}/2x/${name}.mesh)
+    add_custom_command(
+      OUTPUT ${mesh2}
+      COMMAND image_mesh ${png2} ${mesh2}
+      DEPENDS ${png2} image_mesh
+      COMMENT "Meshing 2x/${name}.png"
+      VERBATIM)
+    list(APPEND PP_IMAGE_MESHES ${mesh2})
+  endif()
 endforeach()
 
 # The list of every image the game names, for the program's background loading.
@@ -52,7 +76,7 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/assets/manifest/images.txt
   VERBATIM)
 
-add_custom_target(images DEPENDS ${PP_IMAGE_FILES} ${PP_IMAGE_MESHES} ${PP_ASSET_DIR}/images.txt)
+add_custom_target(images DEPENDS ${PP_IMAGE_FILES} ${PP_IMAGE_FILES_2X} ${PP_IMAGE_MESHES} ${PP_ASSET_DIR}/images.txt)
 add_dependencies(assets images)
 
 # All images on one page with their names: ${CMAKE_BINARY_DIR}/contact-sheet.png.

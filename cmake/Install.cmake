@@ -31,8 +31,9 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/engine/base/Assets.cpp APPEND PROPERTY C
 
 # ---- The program and its assets ---------------------------------------------------------------------
 install(TARGETS pan-and-plate RUNTIME DESTINATION ${PP_INSTALL_BINDIR})
+# Both picture sets (the double one in 2x/) with their meshes.
 install(DIRECTORY ${PP_ASSET_DIR}/ DESTINATION ${PP_INSTALL_ASSET_SUBDIR}
-        FILES_MATCHING PATTERN "*.png" PATTERN "*.mp3" PATTERN "*.plist" PATTERN "*.txt")
+        FILES_MATCHING PATTERN "*.png" PATTERN "*.mesh" PATTERN "*.mp3" PATTERN "*.plist" PATTERN "*.txt")
 
 # ---- Menu entry and AppStream metadata --------------------------------------------------------------
 set(PP_DESKTOP_FILE ${CMAKE_BINARY_DIR}/desktop/${PP_APP_ID}.desktop)

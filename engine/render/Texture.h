@@ -15,10 +15,17 @@ namespace eng {
 
 class Texture : public Ref {
 public:
-    // Pixel size; one design unit per pixel.
+    // Pixel size.
     int width() const { return width_; }
     int height() const { return height_; }
-    Size size() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+    // Pixels per design unit: 1, or 2 for a picture of the double set (drawn at half scale, so a
+    // node's size stays the single picture's).
+    int density() const { return density_; }
+    // Size in design units: the pixel size over the density.
+    Size size() const {
+        return Size(static_cast<float>(width_) / static_cast<float>(density_),
+                    static_cast<float>(height_) / static_cast<float>(density_));
+    }
     const std::string& fileName() const { return fileName_; }
     bool isPlaceholder() const { return placeholder_; }
     // Every pixel opaque white: drawn, it gives its quad's colour, so a renderer may draw plain colour
@@ -66,6 +73,7 @@ protected:
     friend class TextureCache;
     int width_ = 0;
     int height_ = 0;
+    int density_ = 1;
     std::string fileName_;
     bool placeholder_ = false;
     bool plainWhite_ = false;

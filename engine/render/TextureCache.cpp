@@ -72,6 +72,15 @@ TextureCache::~TextureCache() = default;
 
 void TextureCache::waitForBackgroundLoading() { prefetcher_->waitIdle(); }
 
+std::string TextureCache::sourceOf(const std::string& file, int& density) const {
+    density = 1;
+    if (drawnScale_ <= kDoubleSetAbove || file.empty() || file.front() == '/') return file;
+    std::string doubled = "2x/" + file;
+    if (findAsset(doubled).empty()) return file;
+    density = 2;
+    return doubled;
+}
+
 bool TextureCache::prefetchList(const std::string& listFile) {
     if (!backgroundLoading_) return true;
     std::vector<unsigned char> bytes;
@@ -86,8 +95,10 @@ bool TextureCache::prefetchList(const std::string& listFile) {
         while (!file.empty() && (file.back() == '\r' || file.back() == ' ')) file.pop_back();
         if (file.empty() || file.front() == '#' || textures_.count(file) > 0) continue;
         // Paths are resolved here, so the worker never reads the search path.
-        const std::string path = findAsset(file);
-        if (!path.empty()) prefetcher_->add(file, path);
+        int density = 1;
+        const std::string source = sourceOf(file, density);
+        const std::string path = findAsset(source);
+        if (!path.empty()) prefetcher_->add(source, path);
     }
     return true;
 }
@@ -98,7 +109,9 @@ Texture* TextureCache::get(const std::string& file) {
     Texture* texture = nullptr;
     std::vector<unsigned char> bytes;
     ImagePrefetcher::Result ready;
-    if (prefetcher_->take(file, ready)) {
+    int density = 1;
+    const std::string source = sourceOf(file, density);
+    if (prefetcher_->take(source, ready)) {
         if (ready.decoded) {
             texture =
                 Texture::createFromPixels(ready.image.width, ready.image.height, std::move(ready.image.rgba), file);
@@ -108,7 +121,7 @@ Texture* TextureCache::get(const std::string& file) {
         }
     } else if (file.empty()) {
         logOnce("image:", "Image with an empty file name: using a placeholder");
-    } else if (!readAsset(file, bytes)) {
+    } else if (!readAsset(source, bytes)) {
         logOnce(("image:" + file).c_str(), "Image \"%s\" not found in the asset folders: using a placeholder",
                 file.c_str());
     } else {
@@ -125,7 +138,10 @@ Texture* TextureCache::get(const std::string& file) {
         int w = 0, h = 0;
         texture = recordedSize(file, w, h) ? Texture::createPlaceholder(file, w, h) : Texture::createPlaceholder(file);
     }
-    if (!texture->isPlaceholder()) loadMesh(*texture, file);
+    if (!texture->isPlaceholder()) {
+        loadMesh(*texture, source);
+        texture->density_ = density;
+    }
     textures_[file] = texture;
     return texture;
 }

@@ -27,6 +27,14 @@ public:
     void clear();
     size_t size() const { return textures_.size(); }
 
+    // How many frame pixels one picture pixel of the single set covers (the fit's scale, set by the
+    // scene manager). Above kDoubleSetAbove, images load from the double set ("2x/NAME", drawn at
+    // half scale) where it has them; textures already cached keep their set until let go.
+    void setDrawnScale(float pixelsPerUnit) { drawnScale_ = pixelsPerUnit; }
+    static constexpr float kDoubleSetAbove = 1.25f;
+    // The file an image name loads from at the drawn scale, and that file's density.
+    std::string sourceOf(const std::string& file, int& density) const;
+
     // Background loading: images named in the asset file `listFile` (one file name a line, "#"
     // comments) are read and decoded on a worker thread, so that a screen built later does not
     // decode them in the frame that builds it. Textures are still made here, on the main thread,
@@ -45,6 +53,7 @@ private:
     std::map<std::string, RefPtr<Texture>> textures_;
     std::unique_ptr<ImagePrefetcher> prefetcher_;
     bool backgroundLoading_ = false;
+    float drawnScale_ = 1.0f;
 };
 
 }  // namespace eng

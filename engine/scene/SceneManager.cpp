@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 
@@ -59,6 +60,7 @@ void SceneManager::resetInstance() {
     sm.ended_ = false;
     sm.stats_ = false;
     sm.onSceneChanged = nullptr;
+    TextureCache::instance().setDrawnScale(sm.designToFrame().a);
 }
 
 // ---- Scenes --------------------------------------------------------------------------------------
@@ -92,7 +94,10 @@ void SceneManager::resume() { paused_ = false; }
 
 // ---- Display -------------------------------------------------------------------------------------
 
-void SceneManager::setFrameSize(Size pixels) { frameSize_ = pixels; }
+void SceneManager::setFrameSize(Size pixels) {
+    frameSize_ = pixels;
+    TextureCache::instance().setDrawnScale(designToFrame().a);
+}
 
 void SceneManager::setDesignResolution(Size design, FitPolicy policy, float unitAspect) {
     if (design.width <= 0 || design.height <= 0 || !(unitAspect > 0)) {
@@ -104,6 +109,7 @@ void SceneManager::setDesignResolution(Size design, FitPolicy policy, float unit
     fit_ = policy;
     unitAspect_ = unitAspect;
     if (hostLayer_) hostLayer_->setContentSize(design);
+    TextureCache::instance().setDrawnScale(designToFrame().a);
 }
 
 Size SceneManager::getWinSize() const {

@@ -1,6 +1,5 @@
 #include "game/screens/SplashScreen.h"
 
-#include "engine/scene/MirroredSurround.h"
 #include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/Feedback.h"
@@ -22,7 +21,7 @@ bool SplashScreen::init() {
     if (!eng::Layer::init()) return false;
     // The splash picture is squeezed vertically whatever the orientation, and has no offset.
     if (isIphone5) setScaleY(0.8f);
-    eng::MirroredSurround::attachTo(createSprite(this, "splash-screen.png", centre(), 0, 1.0f, 1.0f));
+    continueIntoBands(createSprite(this, "splash-screen.png", centre(), 0, 1.0f, 1.0f));
     scheduleOnce([this](float) { Replace(); }, kShowSeconds, "Replace");
     return true;
 }

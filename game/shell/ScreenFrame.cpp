@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/scene/MirroredSurround.h"
+#include "engine/scene/PaintedBands.h"
 #include "engine/scene/SceneManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/shell/Feedback.h"
@@ -20,6 +20,9 @@ constexpr double kBackGuardSeconds = 2.0;
 constexpr double kPulseHalfSeconds = 0.3;
 constexpr float kPulseScale = 1.1f;
 const char* const kRegisterKey = "setTouchRegister";
+// The strips tools/art/bands.py paints beside each full-screen picture: three of 384 units on each
+// side reach a 64:27 window, one of 272 above and below a 27:64 one.
+constexpr eng::BandLayout kBands{384, 3, 272};
 
 }  // namespace
 
@@ -112,7 +115,7 @@ void ScreenFrame::onEnter() {
     // The screen's background runs on into the bands that a window of another shape shows.
     if (background && !bandsFilled_) {
         bandsFilled_ = true;
-        eng::MirroredSurround::attachTo(background);
+        continueIntoBands(background);
     }
     // Only layers placed over a screen (not a scene's own screen) are traced.
     eng::Node* parent = getParent();
@@ -130,6 +133,8 @@ void ScreenFrame::onExit() {
     }
     eng::Layer::onExit();
 }
+
+void ScreenFrame::continueIntoBands(eng::Sprite* picture) { eng::PaintedBands::attachTo(picture, kBands); }
 
 eng::Vec2 ScreenFrame::toLayer(eng::Vec2 viewPoint) const {
     eng::Vec2 gl = eng::SceneManager::instance().convertToGL(viewPoint);

@@ -73,6 +73,9 @@ public:
     // first entry, `background` (when set) is continued into the bands beside the design.
     void onEnter() override;
     void onExit() override;
+    // Fills the bands beside the design with the pictures painted for them around `picture` (a
+    // full-screen picture of tools/art/bands.py).
+    static void continueIntoBands(eng::Sprite* picture);
 
     // ---- Frame members ----------------------------------------------------------------------------
     eng::EventListenerTouch* touchListener = nullptr;

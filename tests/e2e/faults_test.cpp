@@ -210,6 +210,9 @@ const NeverShown kNeverShown[] = {
     {"Host_Key_*", "the gate's keypad: as Host_Gate*"},
     {"Host_Word_*", "the number the gate spells in words: as Host_Gate*"},
     {"AppIcon.png", "the window's icon, read only when a window opens; the sweep's runs are headless"},
+    {"Band_*",
+     "the bands beside the design, shown only in a window of another shape than the sweep's 3:5 one; "
+     "the screen fit's tests show them"},
 };
 
 bool nameMatches(const std::string& pattern, const std::string& file) {

@@ -1,11 +1,15 @@
-// The bands of a ShowAll fit: a background's mirrored continuation drawn in them, everything else
-// drawn clipped to the design, so an item waiting outside the design never shows in a band.
+// The bands of a ShowAll fit: a background's painted strips drawn in them, each only where the frame
+// shows it, everything else drawn clipped to the design, so an item waiting outside the design never
+// shows in a band.
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/render/Texture.h"
-#include "engine/scene/MirroredSurround.h"
+#include "engine/scene/PaintedBands.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/core_fixture.h"
+#include "tests/engine/render_support.h"
 
 using namespace eng;
 using core_test::CoreTest;
@@ -41,49 +45,80 @@ Sprite* solid(int w, int h) {
 }
 
 TEST_F(CoreTest, ABackgroundRunsOnIntoTheBandsAndNothingElseDoes) {
+    rtest::AssetScope assets;
+    const BandLayout layout{384, 3, 272};
+    assets.folder.writeSolidPng("Wall.png", 768, 1024, {200, 220, 200, 255});
+    for (const std::string& f : PaintedBands::stripFiles("Wall.png", layout)) {
+        const bool across = f.find("_T.") != std::string::npos || f.find("_B.") != std::string::npos;
+        assets.folder.writeSolidPng(f, across ? 768 : 384, across ? 272 : 1024, {180, 200, 180, 255});
+    }
     sm().setDesignResolution(Size(768, 1024), FitPolicy::ShowAll, 1.25f);
-    Sprite* background = solid(768, 1024);
+    Sprite* background = Sprite::create("Wall.png");
     background->setPosition(Vec2(384, 512));
     scene_->addChild(background);
-    MirroredSurround::attachTo(background);
+    ASSERT_NE(PaintedBands::attachTo(background, layout), nullptr);
     Sprite* waiting = solid(100, 100);  // a board off to the right, outside the design
     waiting->setPosition(Vec2(1000, 512));
     scene_->addChild(waiting);
 
     struct Case {
         Size frame;
-        size_t copies;  // pieces of the background drawn in the bands
+        std::set<std::string> strips;  // drawn in the bands
     };
-    // 3:5: no band, nothing more than the picture. Landscape: a whole copy at each side (the ones
-    // beyond are outside the frame). A tall phone: edge strips above and below.
-    const Case cases[] = {{{480, 800}, 0}, {{1280, 800}, 2}, {{540, 1170}, 6}};
+    // 3:5: no band, no strip even loaded. A square window: the strip beside each edge; 16:10 two;
+    // 64:27 all three. A tall phone: the strips above and below.
+    const Case cases[] = {
+        {{480, 800}, {}},
+        {{1080, 1080}, {"Band_Wall_L1.png", "Band_Wall_R1.png"}},
+        {{1280, 800}, {"Band_Wall_L1.png", "Band_Wall_R1.png", "Band_Wall_L2.png", "Band_Wall_R2.png"}},
+        {{2560, 1080},
+         {"Band_Wall_L1.png", "Band_Wall_R1.png", "Band_Wall_L2.png", "Band_Wall_R2.png", "Band_Wall_L3.png",
+          "Band_Wall_R3.png"}},
+        {{540, 1170}, {"Band_Wall_T.png", "Band_Wall_B.png"}},
+        {{480, 800}, {}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
         sm().setFrameSize(c.frame);
+        step(1);  // the strips follow the frame's shape
+        // What the frame does not show is let go of: only the picture and the strips shown are cached.
+        drainAutoreleasePool();
+        TextureCache::instance().purgeUnused();
+        EXPECT_EQ(TextureCache::instance().size(), 1 + c.strips.size());
         const Rect design = sm().designToFrame().apply(Rect(0, 0, 768, 1024));
         Recording r;
         sm().draw(r);
-        size_t copies = 0, backgrounds = 0, boards = 0;
+        std::set<std::string> strips;
+        size_t backgrounds = 0, boards = 0;
         for (const auto& d : r.drawn) {
-            const bool inDesign = d.box.minX() >= design.minX() - 0.01f && d.box.maxX() <= design.maxX() + 0.01f &&
-                                  d.box.minY() >= design.minY() - 0.01f && d.box.maxY() <= design.maxY() + 0.01f;
             if (d.texture == waiting->getTexture()) {
                 ++boards;
                 // Drawn only under the design's own scissor (or with no band to keep clear).
-                if (c.copies > 0) {
+                if (!c.strips.empty()) {
                     EXPECT_TRUE(d.clipped);
                     EXPECT_NEAR(d.scissor.minX(), design.minX(), 0.01f);
                     EXPECT_NEAR(d.scissor.maxX(), design.maxX(), 0.01f);
                 }
-            } else if (inDesign) {
+            } else if (d.texture == background->getTexture()) {
                 ++backgrounds;
             } else {
-                ++copies;
-                EXPECT_FALSE(d.clipped) << "a copy in a band is not clipped away";
+                strips.insert(d.texture->fileName());
+                EXPECT_FALSE(d.clipped) << "a strip in a band is not clipped away";
+                // Beside the design, never over it; the first strip of each side touches it.
+                const std::string& f = d.texture->fileName();
+                const std::string where = f.substr(f.rfind('_') + 1, f.size() - f.rfind('_') - 5);  // "L1", "T"
+                const float gap = where[0] == 'L'   ? design.minX() - d.box.maxX()
+                                  : where[0] == 'R' ? d.box.minX() - design.maxX()
+                                  : where[0] == 'T' ? d.box.minY() - design.maxY()
+                                                    : design.minY() - d.box.maxY();
+                EXPECT_GE(gap, -0.01f) << f << " overlaps the design";
+                if (where.size() == 1 || where[1] == '1') {
+                    EXPECT_NEAR(gap, 0.0f, 0.01f) << f << " leaves a gap";
+                }
             }
         }
         EXPECT_EQ(backgrounds, 1u);
-        EXPECT_EQ(copies, c.copies);
+        EXPECT_EQ(strips, c.strips);
         EXPECT_EQ(boards, 1u);
     }
 }

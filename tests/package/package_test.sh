@@ -48,7 +48,8 @@ done
 dpkg-deb -x "$deb" "$work/unpacked" || fail "dpkg-deb cannot unpack $deb"
 (cd "$work/unpacked" && find . ! -type d | sort) >"$work/files.txt"
 for f in usr/games/pan-and-plate usr/share/pan-and-plate/images.txt usr/share/pan-and-plate/background.mp3 \
-         usr/share/pan-and-plate/splash-screen.png usr/share/applications/$id.desktop \
+         usr/share/pan-and-plate/splash-screen.png usr/share/pan-and-plate/2x/splash-screen.png \
+         usr/share/pan-and-plate/2x/splash-screen.mesh usr/share/applications/$id.desktop \
          usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/scalable/apps/$id.svg \
          usr/share/doc/pan-and-plate/copyright usr/share/doc/pan-and-plate/changelog.gz \
          usr/share/man/man6/pan-and-plate.6.gz; do

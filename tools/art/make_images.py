@@ -1387,6 +1387,8 @@ def main():
         for name in sorted(IMAGES):
             out.write(name + ".png\n")
     print("wrote %d images" % len(written))
+    import bands  # the full-screen pictures' bands, in assets/images/bands/
+    bands.main()
 
 
 if __name__ == "__main__":
