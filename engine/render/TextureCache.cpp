@@ -10,6 +10,9 @@ namespace eng {
 
 namespace {
 
+// The list names a few hundred files.
+constexpr size_t kImageListByteLimit = size_t{1} << 20;
+
 // The image's mesh file, from the folder the image itself came from (a picture overridden in another
 // asset folder never takes the build's mesh). An image without one is drawn whole; a mesh that does
 // not fit its picture is logged and left out.
@@ -84,7 +87,14 @@ void TextureCache::waitForBackgroundLoading() { prefetcher_->waitIdle(); }
 bool TextureCache::prefetchList(const std::string& listFile) {
     if (!backgroundLoading_) return true;
     std::vector<unsigned char> bytes;
-    if (!readAsset(listFile, bytes)) return false;
+    std::string why;
+    if (const AssetRead read = readAsset(listFile, bytes, why, kImageListByteLimit); read != AssetRead::Read) {
+        if (read == AssetRead::Refused) {
+            logOnce(("list:" + listFile).c_str(), "Image list \"%s\" cannot be read (%s): images load when first shown",
+                    listFile.c_str(), why.c_str());
+        }
+        return false;
+    }
     const std::string text(bytes.begin(), bytes.end());
     size_t start = 0;
     while (start < text.size()) {

@@ -57,7 +57,8 @@ public:
         }
         // SDL_mixer opens the file itself: a folder or a pipe in its place would throw or block there.
         if (!checkAssetFile(path, why)) {
-            logOnce(("sound:" + file).c_str(), "audio: music file %s; it plays as silence", why.c_str());
+            logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" cannot be read (%s); it plays as silence",
+                    file.c_str(), why.c_str());
             return;
         }
         music_ = Mix_LoadMUS(path.c_str());
@@ -154,7 +155,8 @@ private:
         if (path.empty()) {
             logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence", file.c_str());
         } else if (!checkAssetFile(path, why)) {
-            logOnce(("sound:" + file).c_str(), "audio: sound file %s; it plays as silence", why.c_str());
+            logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" cannot be read (%s); it plays as silence",
+                    file.c_str(), why.c_str());
         } else if (!(sound = Mix_LoadWAV(path.c_str()))) {
             logOnce(("sound:" + file).c_str(), "audio: cannot decode sound \"%s\" (%s); it plays as silence",
                     path.c_str(), Mix_GetError());

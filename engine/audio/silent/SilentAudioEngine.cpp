@@ -19,7 +19,8 @@ double SilentAudioEngine::lengthOf(const std::string& file) {
     if (const AssetRead read = readAsset(file, bytes, why); read == AssetRead::Missing) {
         logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence", file.c_str());
     } else if (read == AssetRead::Refused) {
-        logOnce(("sound:" + file).c_str(), "audio: sound file %s; it plays as silence", why.c_str());
+        logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" cannot be read (%s); it plays as silence",
+                file.c_str(), why.c_str());
     } else if (auto known = soundLengthSeconds(bytes)) {
         seconds = *known;
     } else {
@@ -37,7 +38,8 @@ void SilentAudioEngine::playMusic(const std::string& file, bool loop) {
     if (const AssetRead read = readAsset(file, bytes, why); read == AssetRead::Missing) {
         logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence", file.c_str());
     } else if (read == AssetRead::Refused) {
-        logOnce(("sound:" + file).c_str(), "audio: music file %s; it plays as silence", why.c_str());
+        logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" cannot be read (%s); it plays as silence",
+                file.c_str(), why.c_str());
     } else if (!soundLengthSeconds(bytes)) {
         logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" cannot be decoded; it plays as silence",
                 file.c_str());
