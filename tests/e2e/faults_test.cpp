@@ -37,6 +37,7 @@ enum class Damage {
     Pipe,
     ZeroLink,
     SparseHuge,
+    FirstLineOnly,
     SettingsCorrupt,
     SettingsTruncated,
     SettingsUnwritable,
@@ -104,6 +105,14 @@ protected:
                 ASSERT_GE(fd, 0);
                 ASSERT_EQ(::ftruncate(fd, off_t{3} << 30), 0);  // three gigabytes, none of them on the disk
                 ::close(fd);
+                break;
+            }
+            case Damage::FirstLineOnly: {
+                std::ifstream in(asset);
+                std::string first;
+                std::getline(in, first);
+                in.close();
+                writeFile(asset, first + "\n");  // cut on a line boundary
                 break;
             }
             case Damage::SettingsCorrupt: writeFile(data_ / "settings.xml", "<plist><dict><key>First"); break;
@@ -187,6 +196,7 @@ const Fault kRows[] = {
     {Damage::ZeroLink, "Egg_1.png", "1"},
     {Damage::SparseHuge, "SauceRedSadow.png", "4"},  // refused by its size, before a byte is read
     {Damage::SparseHuge, "EatingParticle.plist", "1"},
+    {Damage::FirstLineOnly, "CommonBG.mesh", "1"},   // the background then drawn whole
     {Damage::SettingsCorrupt, "settings.xml", "3"},  // levels 3 and 4 locked again, opened by video
     {Damage::SettingsTruncated, "settings.xml", "4"},
     {Damage::SettingsUnwritable, "settings.xml", "3"},  // played on with the settings in memory
