@@ -136,8 +136,11 @@ protected:
         g_lines.clear();
         const int sink = eng::addLogSink(&collect, nullptr);
         bot::BotProgram program;
-        std::vector<std::string> args = {"--data", data_.string(), "--seed", std::to_string(seed), "--autoplay-levels",
-                                         f.levels, "--ads",        f.ads};
+        // A file where the settings folder's parent should be: no folder can be made there (a file
+        // named by --data itself is refused at start).
+        const fs::path data = f.damage == Damage::SettingsUnwritable ? data_ / "settings" : data_;
+        std::vector<std::string> args = {"--data", data.string(), "--seed", std::to_string(seed), "--autoplay-levels",
+                                         f.levels, "--ads",       f.ads};
         if (f.flavour) args.insert(args.end(), {"--autoplay-flavour", std::to_string(f.flavour)});
         if (f.soundOff) args.push_back("--autoplay-sound-off");
         const int status = runProgram(args, program);

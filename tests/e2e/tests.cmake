@@ -57,6 +57,21 @@ foreach(bad "--monkey;0" "--monkey;-3" "--monkey;many" "--autoplay-levels;1,1" "
            COMMAND sh -c "\"$0\" \"$@\"; test $? -eq 2" $<TARGET_FILE:pan-and-plate> --headless --autoplay ${bad})
 endforeach()
 
+# What the run could not draw, write or open is refused at start with status 2, naming the value:
+# a window of gigabytes, a settings folder that is a file, a screenshot in no folder, and a more-apps
+# address the overlay host would refuse after the gate.
+set(pp_refusal 0)
+foreach(bad "--window;16384x16384" "--data;${CMAKE_SOURCE_DIR}/README.md" "--screenshot;/no-such-folder/shot.png"
+        "--more-apps-url;javascript:alert(1)" "--more-apps-url;file:///etc/passwd")
+  list(GET bad 0 bad_option)
+  list(GET bad 1 bad_value)
+  string(REGEX REPLACE "[^a-z]+" "_" bad_name "${bad_option}")
+  math(EXPR pp_refusal "${pp_refusal} + 1")
+  add_test(NAME program_refuses${bad_name}${pp_refusal}
+           COMMAND sh -c "v=\"$1\"; shift; out=$(\"$0\" \"$@\" 2>&1); s=$?; echo \"$out\"; test $s -eq 2 && case \"$out\" in *\"'$v'\"*) true;; *) false;; esac"
+                   $<TARGET_FILE:pan-and-plate> ${bad_value} --headless --renderer null --seconds 1 ${bad})
+endforeach()
+
 # The monkey, a short run on every screen (99: a loading screen that never leaves), and a long one.
 foreach(code 1 2 3 4 5 6 7 8 99)
   pp_whole_run(monkey_start_${code} monkey-${code} --monkey 4000 --start ${code} --seed ${code})
