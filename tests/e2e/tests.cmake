@@ -57,6 +57,22 @@ foreach(bad "--monkey;0" "--monkey;-3" "--monkey;many" "--autoplay-levels;1,1" "
            COMMAND sh -c "\"$0\" \"$@\"; test $? -eq 2" $<TARGET_FILE:pan-and-plate> --headless --autoplay ${bad})
 endforeach()
 
+# A mesh cut short on a line boundary (CommonBG.mesh after its first line) is refused by name and the
+# frying station's background drawn whole: the frame is the one the intact assets give. Skipped (77)
+# where no GL context can be had (a null-renderer run writes no screenshot).
+set(pp_cut_args --headless --start 6 --level 1 --seconds 12 --window 390x844)
+add_test(NAME cut_mesh_draws_the_picture_whole
+         COMMAND sh -c "exe=\"$0\"; d=\"$1\"; a=\"$2\"; shift 3; rm -rf \"$d\" && mkdir -p \"$d\" && cp -r \"$a\" \"$d/assets\" &&
+                        head -n 1 \"$a/CommonBG.mesh\" > \"$d/assets/CommonBG.mesh\" &&
+                        \"$exe\" \"$@\" --data \"$d/whole\" --screenshot \"$d/whole.png\" || exit 1
+                        [ -f \"$d/whole.png\" ] || exit 77
+                        out=$(\"$exe\" \"$@\" --assets \"$d/assets\" --data \"$d/cut\" --screenshot \"$d/cut.png\" 2>&1) || exit 1
+                        echo \"$out\" | grep 'CommonBG.mesh.*cut short' || exit 1
+                        cmp \"$d/whole.png\" \"$d/cut.png\""
+                 $<TARGET_FILE:pan-and-plate> ${pp_whole_dir}/cut-mesh ${PP_ASSET_DIR} -- ${pp_cut_args})
+set_tests_properties(cut_mesh_draws_the_picture_whole PROPERTIES SKIP_RETURN_CODE 77
+                     ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+
 # What the run could not draw, write or open is refused at start with status 2, naming the value:
 # a window of gigabytes, a settings folder that is a file, a screenshot in no folder, and a more-apps
 # address the overlay host would refuse after the gate.
