@@ -68,6 +68,9 @@ void BotProgram::beforeLaunch(const eng::RunOptions& options) {
         o.seed = options.seed;
         o.levels = levels_;
         o.loop = loop_;
+        // A soak ends by the run's own time limit: its playthrough limit lies beyond it, never at the
+        // hour one round of the levels is allowed.
+        if (loop_ && options.seconds) o.limitSeconds = std::max(o.limitSeconds, *options.seconds + 1.0);
         o.palm = palm_;
         o.flavour = flavour_;
         o.soundOff = soundOff_;

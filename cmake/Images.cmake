@@ -5,9 +5,12 @@
 # One custom command per picture, so only changed sources render again. Beside each PNG the mesh step
 # (tools/mesh) writes <name>.mesh: the picture's opaque interior and translucent rim, which the
 # renderer draws instead of the whole rectangle.
+# The mesher is built from the two engine sources it uses (the PNG decoder and the mesh maker), not
+# the whole engine: a change elsewhere in the engine meshes no picture again.
 if(NOT CMAKE_CROSSCOMPILING)
-  add_executable(image_mesh ${CMAKE_SOURCE_DIR}/tools/mesh/image_mesh.cpp)
-  target_link_libraries(image_mesh PRIVATE engine)
+  add_executable(image_mesh ${CMAKE_SOURCE_DIR}/tools/mesh/image_mesh.cpp ${CMAKE_SOURCE_DIR}/engine/render/ImageCodec.cpp
+                            ${CMAKE_SOURCE_DIR}/engine/render/ImageMesh.cpp)
+  target_include_directories(image_mesh PRIVATE ${CMAKE_SOURCE_DIR} ${STB_INCLUDE_DIR})
 endif()
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(PP_ZOPFLIPNG zopflipng REQUIRED)

@@ -52,8 +52,11 @@ int main(int argc, char** argv) {
                     "the maker's page the main menu's more-apps control opens "
                     "(no default: without one it opens nothing)",
                     [&](const std::string& v) {
+                        // Refused here by the check the overlay host makes before opening it, not
+                        // only after a grown-up has passed the gate.
+                        if (v.empty() || host::urlRefusal(v) != nullptr) return false;
                         game::MainScreen::setMoreAppsUrl(v);
-                        return !v.empty();
+                        return true;
                     });
         cl.addFlag("--no-hints", "no helping hand after idle time and no wiggle on a locked item (the screens alone)",
                    [] { game::Hints::setEnabled(false); });

@@ -1,5 +1,8 @@
 #include "engine/diagnostics/CommandLine.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +23,10 @@ struct Builtin {
     std::string RunOptions::*path = nullptr;  // instead of `apply`: a file or folder name, not empty
 };
 
-constexpr int kMaxWindowSide = 16384;
+// A window (and the headless frame, and each screenshot) is drawn into a buffer of its size: 8192 a
+// side and 4096 x 4096 pixels in all (64 MB a buffer) are more than any screen a child holds.
+constexpr int kMaxWindowSide = 8192;
+constexpr long long kMaxWindowPixels = 4096LL * 4096;
 
 const Builtin kBuiltins[] = {
     {"--headless", nullptr, "run without a window on the virtual clock",
@@ -49,7 +55,8 @@ const Builtin kBuiltins[] = {
          size_t x = v.find('x');
          if (x == std::string::npos) return false;
          return parsePositiveInt(v.substr(0, x), o.windowWidth, kMaxWindowSide) &&
-                parsePositiveInt(v.substr(x + 1), o.windowHeight, kMaxWindowSide);
+                parsePositiveInt(v.substr(x + 1), o.windowHeight, kMaxWindowSide) &&
+                static_cast<long long>(o.windowWidth) * o.windowHeight <= kMaxWindowPixels;
      }},
     {"--data", "DIR", "folder of the saved settings (default: the user's data folder)", nullptr, &RunOptions::data},
     {"--assets", "DIR", "folder searched first for images, sounds and particle files", nullptr, &RunOptions::assets},
@@ -75,6 +82,42 @@ const Builtin* findBuiltin(const std::string& name) {
     for (const Builtin& b : kBuiltins)
         if (name == b.name) return &b;
     return nullptr;
+}
+
+// Files the run writes only at its end, or every time a setting changes, are checked before it
+// starts: a run that cannot write them would otherwise play to the end for nothing. Only looked at
+// (stat and access), never created here.
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool checkWrittenPaths(const RunOptions& o, std::string& error) {
+    struct stat st {};
+    if (!o.data.empty() && ::stat(o.data.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        error = "bad value '" + o.data + "' for option --data: not a folder";
+        return false;
+    }
+    if (!o.screenshot.empty()) {
+        const std::string folder = folderOf(o.screenshot);
+        if (::stat(o.screenshot.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            error = "bad value '" + o.screenshot + "' for option --screenshot: not a file";
+            return false;
+        }
+        if (!isFolder(folder) || ::access(folder.c_str(), W_OK) != 0 ||
+            (::stat(o.screenshot.c_str(), &st) == 0 && ::access(o.screenshot.c_str(), W_OK) != 0)) {
+            error = "bad value '" + o.screenshot + "' for option --screenshot: cannot be written (the folder " +
+                    folder + " is missing or not writable)";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -148,7 +191,7 @@ bool CommandLine::parse(int argc, char** argv, RunOptions& out, std::string& err
             return false;
         }
     }
-    return true;
+    return checkWrittenPaths(out, error);
 }
 
 std::string CommandLine::helpText(const std::string& program) const {

@@ -372,8 +372,9 @@ std::string coordinate(float value) {
 }  // namespace
 
 std::string formatImageMesh(const ImageMesh& mesh) {
-    std::string out = "image-mesh 1 " + std::to_string(mesh.width) + " " + std::to_string(mesh.height) + " " +
-                      std::to_string(mesh.alphaHash) + "\n";
+    std::string out = "image-mesh 2 " + std::to_string(mesh.width) + " " + std::to_string(mesh.height) + " " +
+                      std::to_string(mesh.alphaHash) + " " + std::to_string(mesh.vertices.size()) + " " +
+                      std::to_string(mesh.opaque.size() / 3) + " " + std::to_string(mesh.rim.size() / 3) + "\n";
     char line[96];
     for (const Vec2& v : mesh.vertices) out += "v " + coordinate(v.x) + " " + coordinate(v.y) + "\n";
     for (const auto& [tag, list] : {std::pair{'o', &mesh.opaque}, std::pair{'r', &mesh.rim}}) {
@@ -382,52 +383,145 @@ std::string formatImageMesh(const ImageMesh& mesh) {
             out += line;
         }
     }
+    out += "end\n";
     return out;
+}
+
+namespace {
+
+constexpr long kMaxVertices = 65535;
+
+struct Header {
+    ImageMesh mesh;
+    long vertices = 0, opaque = 0, rim = 0;
+};
+
+bool readHeader(std::istream& in, Header& h) {
+    std::string magic;
+    int version = 0;
+    ImageMesh& m = h.mesh;
+    return static_cast<bool>(in >> magic >> version >> m.width >> m.height >> m.alphaHash >> h.vertices >> h.opaque >>
+                             h.rim) &&
+           magic == "image-mesh" && version == 2 && m.width > 0 && m.height > 0 && h.vertices >= 0 &&
+           h.vertices <= kMaxVertices && h.opaque >= 0 && h.rim >= 0 && h.opaque <= 3 * kMaxVertices &&
+           h.rim <= 3 * kMaxVertices;
+}
+
+}  // namespace
+
+bool parseImageMeshHeader(const std::string& text, ImageMesh& out) {
+    std::istringstream in(text);
+    Header h;
+    if (!readHeader(in, h)) return false;
+    out = std::move(h.mesh);
+    return true;
 }
 
 bool parseImageMesh(const std::string& text, ImageMesh& out, std::string& reason) {
     std::istringstream in(text);
-    std::string magic;
-    int version = 0;
-    ImageMesh m;
-    if (!(in >> magic >> version >> m.width >> m.height >> m.alphaHash) || magic != "image-mesh" || version != 1 ||
-        m.width <= 0 || m.height <= 0) {
-        reason = "not an image-mesh 1 file";
+    Header h;
+    if (!readHeader(in, h)) {
+        reason = "not an image-mesh 2 file";
         return false;
     }
+    ImageMesh& m = h.mesh;
     std::string tag;
-    int lineNo = 1;
-    while (in >> tag) {
-        ++lineNo;
-        if (tag == "v") {
-            float x = 0, y = 0;
-            if (!(in >> x >> y) ||
-                !(x >= 0 && x <= static_cast<float>(m.width) && y >= 0 && y <= static_cast<float>(m.height))) {
-                reason = "entry " + std::to_string(lineNo) + ": vertex missing or outside the image";
+    int entry = 1;
+    // The entries in the order the first line gives: the vertices, the opaque triangles, the rim.
+    const struct {
+        const char* tag;
+        long count;
+        std::vector<uint16_t>* list;
+    } parts[] = {{"v", h.vertices, nullptr}, {"o", h.opaque, &m.opaque}, {"r", h.rim, &m.rim}};
+    for (const auto& part : parts) {
+        for (long n = 0; n < part.count; ++n) {
+            ++entry;
+            if (!(in >> tag)) {
+                reason = "cut short: " + std::to_string(n) + " of its " + std::to_string(part.count) + " \"" +
+                         part.tag + "\" entries";
                 return false;
             }
-            if (m.vertices.size() >= 65535) {
-                reason = "more than 65535 vertices";
+            if (tag != part.tag) {
+                reason = "entry " + std::to_string(entry) + ": \"" + tag + "\" where entry \"" + part.tag + "\" " +
+                         std::to_string(n + 1) + " of " + std::to_string(part.count) + " belongs";
                 return false;
             }
-            m.vertices.emplace_back(x, y);
-        } else if (tag == "o" || tag == "r") {
-            auto& list = tag == "o" ? m.opaque : m.rim;
-            for (int k = 0; k < 3; ++k) {
-                long i = -1;
-                if (!(in >> i) || i < 0 || static_cast<size_t>(i) >= m.vertices.size()) {
-                    reason = "entry " + std::to_string(lineNo) + ": triangle names a vertex not yet given";
+            if (part.list == nullptr) {
+                float x = 0, y = 0;
+                if (!(in >> x >> y) ||
+                    !(x >= 0 && x <= static_cast<float>(m.width) && y >= 0 && y <= static_cast<float>(m.height))) {
+                    reason = "entry " + std::to_string(entry) + ": vertex missing or outside the image";
                     return false;
                 }
-                list.push_back(static_cast<uint16_t>(i));
+                m.vertices.emplace_back(x, y);
+                continue;
             }
-        } else {
-            reason = "entry " + std::to_string(lineNo) + ": unknown kind \"" + tag + "\"";
-            return false;
+            for (int k = 0; k < 3; ++k) {
+                long i = -1;
+                if (!(in >> i) || i < 0 || i >= h.vertices) {
+                    reason = "entry " + std::to_string(entry) + ": triangle names a vertex the file does not have";
+                    return false;
+                }
+                part.list->push_back(static_cast<uint16_t>(i));
+            }
         }
+    }
+    if (!(in >> tag) || tag != "end") {
+        reason = "no end line after its " + std::to_string(entry - 1) + " entries";
+        return false;
+    }
+    if (in >> tag) {
+        reason = "\"" + tag + "\" after the end line";
+        return false;
     }
     measure(m);
     out = std::move(m);
+    return true;
+}
+
+bool meshCoversPicture(const ImageMesh& mesh, const uint8_t* rgba, std::string& reason) {
+    const int w = mesh.width, h = mesh.height;
+    if (w <= 0 || h <= 0 || rgba == nullptr) return true;
+    std::vector<uint8_t> covered(static_cast<size_t>(w) * h, 0);
+    // Texel centres on or inside a triangle's edges: a centre on the edge two triangles share is
+    // covered by both.
+    auto fill = [&](const std::vector<uint16_t>& triangles) {
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+            Vec2 a = mesh.vertices[triangles[t]], b = mesh.vertices[triangles[t + 1]],
+                 c = mesh.vertices[triangles[t + 2]];
+            const double area =
+                static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(c.x - a.x) * (b.y - a.y);
+            if (area == 0) continue;
+            if (area < 0) std::swap(b, c);
+            auto edge = [](Vec2 p, Vec2 q, double x, double y) {
+                return static_cast<double>(q.x - p.x) * (y - p.y) - static_cast<double>(q.y - p.y) * (x - p.x);
+            };
+            const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}) - 0.5f)));
+            const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}) - 0.5f)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}) - 0.5f)));
+            const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}) - 0.5f)));
+            for (int y = y0; y <= y1; ++y) {
+                const double cy = y + 0.5;
+                for (int x = x0; x <= x1; ++x) {
+                    const double cx = x + 0.5;
+                    if (edge(a, b, cx, cy) >= 0 && edge(b, c, cx, cy) >= 0 && edge(c, a, cx, cy) >= 0)
+                        covered[static_cast<size_t>(y) * w + x] = 1;
+                }
+            }
+        }
+    };
+    fill(mesh.opaque);
+    fill(mesh.rim);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (rgba[i * 4 + 3] != 0 && covered[i] == 0) {
+                reason = "texel (" + std::to_string(x) + ", " + std::to_string(y) +
+                         ") of the picture is visible but outside the mesh";
+                return false;
+            }
+        }
+    }
     return true;
 }
 

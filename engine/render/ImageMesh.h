@@ -34,14 +34,27 @@ ImageMesh buildImageMesh(int width, int height, const uint8_t* rgba);
 uint32_t imageAlphaHash(int width, int height, const uint8_t* rgba);
 
 // The text form of a mesh file:
-//   image-mesh 1 W H ALPHA-HASH
-//   v X Y          (a vertex, in texel coordinates)
-//   o A B C        (an opaque triangle, by vertex number from 0)
-//   r A B C        (a rim triangle)
+//   image-mesh 2 W H ALPHA-HASH V O R   (V vertices, O opaque and R rim triangles follow)
+//   v X Y          (a vertex, in texel coordinates; V lines)
+//   o A B C        (an opaque triangle, by vertex number from 0; O lines)
+//   r A B C        (a rim triangle; R lines)
+//   end
+// The counts and the end line make a file cut short, even on a line boundary, one the reader refuses.
 std::string formatImageMesh(const ImageMesh& mesh);
-// False with `reason` set when the text is not a mesh file or names a vertex it does not have or one
-// outside the image.
+// False with `reason` set when the text is not a whole mesh file (another version, fewer or more
+// entries than its first line says, no end line, anything after it) or names a vertex it does not
+// have or one outside the image.
 bool parseImageMesh(const std::string& text, ImageMesh& out, std::string& reason);
+// Only the first line: the size of the picture the mesh was made for (width, height, alphaHash).
+bool parseImageMeshHeader(const std::string& text, ImageMesh& out);
+
+// True when every texel of the picture that is not fully transparent has its centre inside a
+// triangle of the mesh: a mesh that leaves out part of its picture would leave it undrawn. False
+// with `reason` naming the first texel left out. The picture is the mesh's size, RGBA rows.
+bool meshCoversPicture(const ImageMesh& mesh, const uint8_t* rgba, std::string& reason);
+
+// A mesh file is a few kilobytes; this is far above any the mesher writes (65535 vertices).
+constexpr size_t kMeshByteLimit = size_t{8} << 20;
 
 // Area of a list of triangles in square texels (tools, tests).
 double meshArea(const ImageMesh& mesh, const std::vector<uint16_t>& triangles);

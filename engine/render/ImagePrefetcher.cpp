@@ -1,19 +1,17 @@
 #include "engine/render/ImagePrefetcher.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "engine/base/Assets.h"
+#include "engine/render/BackgroundDecoding.h"
 
 namespace eng {
 
 ImagePrefetcher::~ImagePrefetcher() { stop(); }
 
 void ImagePrefetcher::add(const std::string& file, const std::string& path) {
-#ifdef __EMSCRIPTEN__
-    (void)file;
-    (void)path;
-#else
+    if (!backgroundDecodingAvailable()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (done_.count(file) > 0 || file == current_) return;
     for (const auto& queued : queue_)
@@ -22,7 +20,6 @@ void ImagePrefetcher::add(const std::string& file, const std::string& path) {
     stopping_ = false;
     if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
     changed_.notify_all();
-#endif
 }
 
 bool ImagePrefetcher::take(const std::string& file, Result& out) {
@@ -67,11 +64,8 @@ void ImagePrefetcher::work() {
         lock.unlock();
 
         Result result;
-        std::ifstream in(path, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            result.reason = "cannot be read";
-        } else {
+        std::vector<unsigned char> bytes;
+        if (readAssetFile(path, bytes, result.reason)) {
             result.decoded = decodePng(bytes, result.image, result.reason);
         }
 

@@ -1,8 +1,5 @@
 #include "engine/render/TextureCache.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "engine/render/ImageCodec.h"
@@ -12,6 +9,9 @@
 namespace eng {
 
 namespace {
+
+// The list names a few hundred files.
+constexpr size_t kImageListByteLimit = size_t{1} << 20;
 
 // The image's mesh file, from the folder the image itself came from (a picture overridden in another
 // asset folder never takes the build's mesh). An image without one is drawn whole; a mesh that does
@@ -28,29 +28,41 @@ std::string meshNameOf(const std::string& file) {
 // placeholder of the right size when the picture itself is missing or damaged; false without one.
 bool recordedSize(const std::string& file, int& width, int& height) {
     if (file.empty()) return false;
-    std::ifstream f(findAsset(meshNameOf(file)), std::ios::binary);
-    std::string magic;
-    int version = 0;
-    if (!f || !(f >> magic >> version >> width >> height) || magic != "image-mesh" || version != 1) return false;
-    return width > 0 && height > 0;
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (readAsset(meshNameOf(file), bytes, why, kMeshByteLimit) != AssetRead::Read) return false;
+    ImageMesh mesh;
+    if (!parseImageMeshHeader(std::string(bytes.begin(), bytes.end()), mesh)) return false;
+    width = mesh.width;
+    height = mesh.height;
+    return true;
 }
 
 void loadMesh(Texture& texture, const std::string& file) {
     const std::string image = findAsset(file);
     if (image.empty()) return;
-    const size_t dot = image.rfind('.');
-    const size_t slash = image.rfind('/');
-    const std::string meshPath =
-        (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? image.substr(0, dot) : image) +
-        ".mesh";
-    std::ifstream f(meshPath, std::ios::binary);
-    if (!f) return;
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    ImageMesh mesh;
+    const std::string meshPath = meshNameOf(image);
+    if (!assetPathExists(meshPath)) return;
+    std::vector<unsigned char> bytes;
     std::string reason;
-    if (!parseImageMesh(text, mesh, reason)) {
+    ImageMesh mesh;
+    if (!readAssetFile(meshPath, bytes, reason, kMeshByteLimit)) {
+        logOnce(("mesh:" + file).c_str(), "Mesh %s: drawing the whole image", reason.c_str());
+        return;
+    }
+    if (!parseImageMesh(std::string(bytes.begin(), bytes.end()), mesh, reason)) {
         logOnce(("mesh:" + file).c_str(), "Mesh \"%s\" cannot be read (%s): drawing the whole image", meshPath.c_str(),
                 reason.c_str());
+        return;
+    }
+    // A mesh with the picture's size and alpha that still leaves part of it out (a hand-made or damaged
+    // file) would leave that part undrawn.
+    const PixelBuffer& pixels = texture.pixels();
+    if (!pixels.empty() && mesh.width == texture.width() && mesh.height == texture.height() &&
+        mesh.alphaHash == imageAlphaHash(mesh.width, mesh.height, pixels.data()) &&
+        !meshCoversPicture(mesh, pixels.data(), reason)) {
+        logOnce(("mesh:" + file).c_str(), "Mesh \"%s\" does not cover its picture (%s): drawing the whole image",
+                meshPath.c_str(), reason.c_str());
         return;
     }
     if (!texture.setMesh(std::move(mesh))) {
@@ -84,7 +96,14 @@ std::string TextureCache::sourceOf(const std::string& file, int& density) const 
 bool TextureCache::prefetchList(const std::string& listFile) {
     if (!backgroundLoading_) return true;
     std::vector<unsigned char> bytes;
-    if (!readAsset(listFile, bytes)) return false;
+    std::string why;
+    if (const AssetRead read = readAsset(listFile, bytes, why, kImageListByteLimit); read != AssetRead::Read) {
+        if (read == AssetRead::Refused) {
+            logOnce(("list:" + listFile).c_str(), "Image list \"%s\" cannot be read (%s): images load when first shown",
+                    listFile.c_str(), why.c_str());
+        }
+        return false;
+    }
     const std::string text(bytes.begin(), bytes.end());
     size_t start = 0;
     while (start < text.size()) {
@@ -97,8 +116,10 @@ bool TextureCache::prefetchList(const std::string& listFile) {
         // Paths are resolved here, so the worker never reads the search path.
         int density = 1;
         const std::string source = sourceOf(file, density);
+        // A file that is not one (a folder, a pipe) is left to get(), which logs it by name.
         const std::string path = findAsset(source);
-        if (!path.empty()) prefetcher_->add(source, path);
+        std::string why;
+        if (!path.empty() && checkAssetFile(path, why)) prefetcher_->add(source, path);
     }
     return true;
 }
@@ -108,6 +129,7 @@ Texture* TextureCache::get(const std::string& file) {
 
     Texture* texture = nullptr;
     std::vector<unsigned char> bytes;
+    std::string reason;
     ImagePrefetcher::Result ready;
     int density = 1;
     const std::string source = sourceOf(file, density);
@@ -121,12 +143,14 @@ Texture* TextureCache::get(const std::string& file) {
         }
     } else if (file.empty()) {
         logOnce("image:", "Image with an empty file name: using a placeholder");
-    } else if (!readAsset(source, bytes)) {
+    } else if (const AssetRead read = readAsset(source, bytes, reason); read == AssetRead::Missing) {
         logOnce(("image:" + file).c_str(), "Image \"%s\" not found in the asset folders: using a placeholder",
                 file.c_str());
+    } else if (read == AssetRead::Refused) {
+        logOnce(("image:" + file).c_str(), "Image \"%s\" cannot be read (%s): using a placeholder", file.c_str(),
+                reason.c_str());
     } else {
         DecodedImage img;
-        std::string reason;
         if (decodePng(bytes, img, reason)) {
             texture = Texture::createFromPixels(img.width, img.height, std::move(img.rgba), file);
         } else {

@@ -210,8 +210,9 @@ ParticleConfig parseParticlePlist(const std::string& xml, const std::string& fil
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     std::vector<unsigned char> bytes;
     ParticleConfig config;
-    if (!readAsset(plistFile, bytes)) {
-        config.error = "file not found in the asset folders";
+    std::string why;
+    if (readAsset(plistFile, bytes, why) != AssetRead::Read) {
+        config.error = why;
     } else {
         config = parseParticlePlist(std::string(bytes.begin(), bytes.end()), plistFile);
     }

@@ -161,6 +161,22 @@ TEST(AutoplayBot, AScreenWithNoWayOnEndsTheRunWithAFailureNamingIt) {
     EXPECT_EQ(player.failure(), "no way on from LoadingScreen");
 }
 
+// A soak plays the levels round after round until --seconds ends the run, however long that is: the
+// hour one playthrough may take is no limit on it.
+TEST(AutoplayBot, ALoopPlaysOnPastAnHourUntilTheRunsSeconds) {
+    bot::BotProgram program;
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("pp-loop-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    const int status =
+        runProgram({"--seconds", "3700", "--seed", "3", "--autoplay-loop", "--data", data.string()}, program);
+    std::filesystem::remove_all(data);
+    EXPECT_EQ(status, 0);
+    ASSERT_NE(program.player(), nullptr);
+    EXPECT_EQ(program.player()->failure(), "");
+    EXPECT_GT(program.player()->rounds(), 1) << "played round after round";
+}
+
 struct LevelsCase {
     const char* text;
     bool ok;

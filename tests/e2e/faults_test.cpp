@@ -1,8 +1,13 @@
 // Bad input and faults, one row each: the whole program (its runner, the silent audio of a headless
 // run, the overlay host and the autoplay bot) plays through with one asset file missing, empty or
-// garbage, with the settings file damaged or unwritable, or with no audio device. The game starts,
+// garbage, with something that is no file in an asset's place (a folder, a pipe, a link to a device,
+// a huge sparse file), with the settings file damaged or unwritable, or with no audio device. The game starts,
 // plays every level asked for, never crashes, and logs the problem once, naming the file.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,7 +30,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Damage { Missing, Empty, Garbage, SettingsCorrupt, SettingsTruncated, SettingsUnwritable, NoAudio };
+enum class Damage {
+    Missing,
+    Empty,
+    Garbage,
+    Folder,
+    Pipe,
+    ZeroLink,
+    SparseHuge,
+    FirstLineOnly,
+    SettingsCorrupt,
+    SettingsTruncated,
+    SettingsUnwritable,
+    NoAudio
+};
 
 struct Fault {
     Damage damage;
@@ -71,6 +89,33 @@ protected:
             case Damage::Missing: fs::remove(asset); break;
             case Damage::Empty: writeFile(asset, ""); break;
             case Damage::Garbage: writeFile(asset, "this is no file of this kind \x01\x02\xff\xfe garbage"); break;
+            case Damage::Folder:
+                fs::remove(asset);
+                fs::create_directory(asset);
+                break;
+            case Damage::Pipe:
+                fs::remove(asset);
+                ASSERT_EQ(::mkfifo(asset.c_str(), 0600), 0);
+                break;
+            case Damage::ZeroLink:
+                fs::remove(asset);
+                fs::create_symlink("/dev/zero", asset);
+                break;
+            case Damage::SparseHuge: {
+                const int fd = ::open(asset.c_str(), O_WRONLY | O_TRUNC);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::ftruncate(fd, off_t{3} << 30), 0);  // three gigabytes, none of them on the disk
+                ::close(fd);
+                break;
+            }
+            case Damage::FirstLineOnly: {
+                std::ifstream in(asset);
+                std::string first;
+                std::getline(in, first);
+                in.close();
+                writeFile(asset, first + "\n");  // cut on a line boundary
+                break;
+            }
             case Damage::SettingsCorrupt: writeFile(data_ / "settings.xml", "<plist><dict><key>First"); break;
             case Damage::SettingsTruncated:
                 writeFile(data_ / "settings.xml",
@@ -92,8 +137,11 @@ protected:
         g_lines.clear();
         const int sink = eng::addLogSink(&collect, nullptr);
         bot::BotProgram program;
-        std::vector<std::string> args = {"--data", data_.string(), "--seed", std::to_string(seed), "--autoplay-levels",
-                                         f.levels, "--ads",        f.ads};
+        // A file where the settings folder's parent should be: no folder can be made there (a file
+        // named by --data itself is refused at start).
+        const fs::path data = f.damage == Damage::SettingsUnwritable ? data_ / "settings" : data_;
+        std::vector<std::string> args = {"--data", data.string(), "--seed", std::to_string(seed), "--autoplay-levels",
+                                         f.levels, "--ads",       f.ads};
         if (f.flavour) args.insert(args.end(), {"--autoplay-flavour", std::to_string(f.flavour)});
         if (f.soundOff) args.push_back("--autoplay-sound-off");
         const int status = runProgram(args, program);
@@ -119,11 +167,12 @@ protected:
         }
         ASSERT_EQ(play(f, seed), 0) << f.file;
         if (f.damage == Damage::NoAudio) return;
-        // The problem is logged once, by name: "\"name\"" for assets, the settings file's path, or
-        // the folder that cannot be made.
-        const std::string name = f.damage == Damage::SettingsUnwritable ? "cannot make the folder " + data_.string()
-                                 : f.file == "settings.xml"             ? (data_ / "settings.xml").string()
-                                                                        : "\"" + f.file + "\"";
+        // The problem is logged once, by name: "\"name\"" for assets (a mesh by its path), the settings
+        // file's path, or the folder that cannot be made.
+        const std::string name = f.damage == Damage::SettingsUnwritable    ? "cannot make the folder " + data_.string()
+                                 : f.file == "settings.xml"                ? (data_ / "settings.xml").string()
+                                 : fs::path(f.file).extension() == ".mesh" ? "\"" + (assets_ / f.file).string() + "\""
+                                                                           : "\"" + f.file + "\"";
         EXPECT_EQ(linesNaming(name), 1u) << f.file;
     }
 
@@ -140,6 +189,18 @@ const Fault kRows[] = {
     {Damage::Missing, "ToolComplete.plist", "1"},    // every station's completion effect
     {Damage::Empty, "EatingParticle.plist", "1"},    // the crumbs of a bite
     {Damage::Garbage, "FryPanBubble.plist", "1"},    // the frying bubbles
+    {Damage::Folder, "CommonBG.png", "1"},           // the stations' background
+    {Damage::Folder, "CommonBG.mesh", "1"},          // drawn whole instead
+    {Damage::Folder, "Tap Button.mp3", "1"},
+    {Damage::Pipe, "setting_next.png", "2"},  // a pipe is never opened: nothing waits for its writer
+    {Damage::Pipe, "Toaster_Switch.mesh", "1"},
+    {Damage::Pipe, "FryPanBubble.plist", "1"},
+    {Damage::Pipe, "images.txt", "1"},          // the background loader's list
+    {Damage::ZeroLink, "background.mp3", "1"},  // endless bytes
+    {Damage::ZeroLink, "Egg_1.png", "1"},
+    {Damage::SparseHuge, "SauceRedSadow.png", "4"},  // refused by its size, before a byte is read
+    {Damage::SparseHuge, "EatingParticle.plist", "1"},
+    {Damage::FirstLineOnly, "CommonBG.mesh", "1"},   // the background then drawn whole
     {Damage::SettingsCorrupt, "settings.xml", "3"},  // levels 3 and 4 locked again, opened by video
     {Damage::SettingsTruncated, "settings.xml", "4"},
     {Damage::SettingsUnwritable, "settings.xml", "3"},  // played on with the settings in memory

@@ -57,6 +57,37 @@ foreach(bad "--monkey;0" "--monkey;-3" "--monkey;many" "--autoplay-levels;1,1" "
            COMMAND sh -c "\"$0\" \"$@\"; test $? -eq 2" $<TARGET_FILE:pan-and-plate> --headless --autoplay ${bad})
 endforeach()
 
+# A mesh cut short on a line boundary (CommonBG.mesh after its first line) is refused by name and the
+# frying station's background drawn whole: the frame is the one the intact assets give. Skipped (77)
+# where no GL context can be had (a null-renderer run writes no screenshot).
+set(pp_cut_args --headless --start 6 --level 1 --seconds 12 --window 390x844)
+add_test(NAME cut_mesh_draws_the_picture_whole
+         COMMAND sh -c "exe=\"$0\"; d=\"$1\"; a=\"$2\"; shift 3; rm -rf \"$d\" && mkdir -p \"$d\" && cp -r \"$a\" \"$d/assets\" &&
+                        head -n 1 \"$a/CommonBG.mesh\" > \"$d/assets/CommonBG.mesh\" &&
+                        \"$exe\" \"$@\" --data \"$d/whole\" --screenshot \"$d/whole.png\" || exit 1
+                        [ -f \"$d/whole.png\" ] || exit 77
+                        out=$(\"$exe\" \"$@\" --assets \"$d/assets\" --data \"$d/cut\" --screenshot \"$d/cut.png\" 2>&1) || exit 1
+                        echo \"$out\" | grep 'CommonBG.mesh.*cut short' || exit 1
+                        cmp \"$d/whole.png\" \"$d/cut.png\""
+                 $<TARGET_FILE:pan-and-plate> ${pp_whole_dir}/cut-mesh ${PP_ASSET_DIR} -- ${pp_cut_args})
+set_tests_properties(cut_mesh_draws_the_picture_whole PROPERTIES SKIP_RETURN_CODE 77
+                     ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+
+# What the run could not draw, write or open is refused at start with status 2, naming the value:
+# a window of gigabytes, a settings folder that is a file, a screenshot in no folder, and a more-apps
+# address the overlay host would refuse after the gate.
+set(pp_refusal 0)
+foreach(bad "--window;16384x16384" "--data;${CMAKE_SOURCE_DIR}/README.md" "--screenshot;/no-such-folder/shot.png"
+        "--more-apps-url;javascript:alert(1)" "--more-apps-url;file:///etc/passwd")
+  list(GET bad 0 bad_option)
+  list(GET bad 1 bad_value)
+  string(REGEX REPLACE "[^a-z]+" "_" bad_name "${bad_option}")
+  math(EXPR pp_refusal "${pp_refusal} + 1")
+  add_test(NAME program_refuses${bad_name}${pp_refusal}
+           COMMAND sh -c "v=\"$1\"; shift; out=$(\"$0\" \"$@\" 2>&1); s=$?; echo \"$out\"; test $s -eq 2 && case \"$out\" in *\"'$v'\"*) true;; *) false;; esac"
+                   $<TARGET_FILE:pan-and-plate> ${bad_value} --headless --renderer null --seconds 1 ${bad})
+endforeach()
+
 # The monkey, a short run on every screen (99: a loading screen that never leaves), and a long one.
 # The screens' codes are read from the scene codes' enum, so a new screen gets its runs.
 file(STRINGS ${CMAKE_SOURCE_DIR}/game/shell/SceneCodes.h pp_scene_lines REGEX "^ *kScene[A-Za-z]+ = [0-9]+,")

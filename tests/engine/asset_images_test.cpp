@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/render/ImageCodec.h"
+#include "engine/render/ImageMesh.h"
 
 namespace {
 
@@ -133,6 +134,31 @@ Straight decodeStraight(const fs::path& file) {
     out.rgba.assign(data, data + static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
     stbi_image_free(data);
     return out;
+}
+
+// The mesher's every mesh is one the game takes: whole, made for its picture, covering every visible
+// texel of it (a mesh refused at run time would quietly cost the picture its savings).
+TEST(AssetImages, EveryBuiltMeshReadsAndCoversItsPicture) {
+    size_t meshes = 0;
+    for (const auto& e : fs::directory_iterator(PP_ASSET_DIR)) {
+        if (e.path().extension() != ".mesh") continue;
+        ++meshes;
+        const std::string name = e.path().filename().string();
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        eng::ImageMesh mesh;
+        std::string reason;
+        ASSERT_TRUE(eng::parseImageMesh(text, mesh, reason)) << name << ": " << reason;
+        fs::path png = e.path();
+        png.replace_extension(".png");
+        const Straight picture = decodeStraight(png);
+        ASSERT_TRUE(picture.error.empty()) << png << ": " << picture.error;
+        ASSERT_EQ(mesh.width, picture.width) << name;
+        ASSERT_EQ(mesh.height, picture.height) << name;
+        EXPECT_EQ(mesh.alphaHash, eng::imageAlphaHash(picture.width, picture.height, picture.rgba.data())) << name;
+        EXPECT_TRUE(eng::meshCoversPicture(mesh, picture.rgba.data(), reason)) << name << ": " << reason;
+    }
+    EXPECT_GT(meshes, 0u) << "the build writes a mesh beside each picture";
 }
 
 TEST(AssetImages, RecompressedImagesKeepEveryPixelOfTheRender) {

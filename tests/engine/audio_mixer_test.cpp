@@ -1,6 +1,7 @@
 // The SDL2_mixer backend on SDL's dummy audio driver, with an MP3 made by the test.
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -123,6 +124,34 @@ TEST_F(MixerAudio, MissingAndUndecodableFilesPlayAsSilenceLoggedOnce) {
     }
     removeLogSink(sink);
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+// SDL_mixer opens files itself: a folder there would be an error deep in its reader, a pipe would
+// wait for a writer for ever. Both are refused before SDL_mixer sees them, by name.
+TEST_F(MixerAudio, AFolderOrAPipeInASoundsPlaceIsSilenceLoggedByName) {
+    const std::string folder = dir_ + "/folder.mp3", pipe = dir_ + "/pipe.mp3";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::string> lines;
+    const int sink = addLogSink([](void* user, const char* text, const char*, LogPriority,
+                                   bool) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+                                &lines);
+    for (const auto& [file, kind] : {std::pair{folder, "is a folder"}, std::pair{pipe, "is a pipe"}}) {
+        for (const bool music : {false, true}) {
+            SCOPED_TRACE(file + (music ? " as music" : " as an effect"));
+            lines.clear();
+            resetLogOnce();
+            if (music) {
+                audio_->playMusic(file, true);
+            } else {
+                EXPECT_FALSE(audio_->isEffectPlaying(audio_->playEffect(file, false, 1, 0, 1)));
+            }
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("\"" + file + "\" " + kind), std::string::npos) << lines[0];
+        }
+    }
+    removeLogSink(sink);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
 TEST_F(MixerAudio, OnlyOneOpenAtATime) {

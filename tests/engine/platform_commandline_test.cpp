@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,50 @@ TEST(PlatformCommandLine, RefusesBadInputNamingIt) {
         EXPECT_FALSE(parse(cl, c.args, o, error)) << c.args[0];
         EXPECT_NE(error.find(c.named), std::string::npos) << "error '" << error << "' should name " << c.named;
     }
+}
+
+// A window or frame buffer of gigabytes, and files the run could never write (found only at its end
+// before), are refused at start, naming the value.
+TEST(PlatformCommandLine, RefusesWhatTheRunCouldNotDrawOrWriteNamingTheValue) {
+    std::string folder = (std::filesystem::temp_directory_path() / "pp-cl-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string file = folder + "/a-file";
+    std::ofstream(file) << "not a folder";
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+        std::string named;  // when refused, the error contains this
+    };
+    const Case cases[] = {
+        {{"--window", "16384x16384"}, false, "16384x16384"},
+        {{"--window", "8193x100"}, false, "8193x100"},
+        {{"--window", "8192x4096"}, false, "8192x4096"},  // each side allowed, the whole too large
+        {{"--window", "4096x4096"}, true, ""},
+        {{"--window", "8192x2048"}, true, ""},
+        {{"--window", "1536x2560"}, true, ""},
+        {{"--data", file}, false, file},
+        {{"--data", folder}, true, ""},
+        {{"--data", folder + "/not-yet"}, true, ""},  // made at the first write
+        {{"--screenshot", folder + "/no-such-folder/shot.png"}, false, folder + "/no-such-folder/shot.png"},
+        {{"--screenshot", file + "/shot.png"}, false, file + "/shot.png"},
+        {{"--screenshot", folder}, false, folder},  // a folder, not a file
+        {{"--screenshot", folder + "/shot.png"}, true, ""},
+        {{"--screenshot", file}, true, ""},  // written over at the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        eng::CommandLine cl;
+        eng::RunOptions o;
+        std::string error;
+        EXPECT_EQ(parse(cl, c.args, o, error), c.accepted) << error;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("'" + c.named + "'"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.args[0]), std::string::npos) << error;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/shot.png")) << "the check writes nothing";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/not-yet"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PlatformCommandLine, ProgramOptionsParseAndAppearInHelp) {

@@ -184,13 +184,20 @@ TEST(ImageMesh, FileFormReadsBackAsWrittenAndBadFilesAreRefused) {
         const char* text;
     } bad[] = {
         {"not a mesh", "P6 1 2 3\n"},
-        {"other version", "image-mesh 2 4 4 0\n"},
-        {"no size", "image-mesh 1\n"},
-        {"vertex outside", "image-mesh 1 4 4 0\nv 5 1\n"},
-        {"vertex not a number", "image-mesh 1 4 4 0\nv x 1\n"},
-        {"triangle before its vertices", "image-mesh 1 4 4 0\nv 0 0\nv 4 0\no 0 1 2\n"},
-        {"negative index", "image-mesh 1 4 4 0\nv 0 0\nv 4 0\nv 4 4\nr 0 1 -1\n"},
-        {"unknown kind", "image-mesh 1 4 4 0\nq 1 2 3\n"},
+        {"the first version, which says nothing of its length", "image-mesh 1 4 4 0\nv 0 0\nv 4 0\nv 4 4\no 0 1 2\n"},
+        {"no counts", "image-mesh 2 4 4 0\nend\n"},
+        {"no size", "image-mesh 2\n"},
+        {"vertex outside", "image-mesh 2 4 4 0 1 0 0\nv 5 1\nend\n"},
+        {"vertex not a number", "image-mesh 2 4 4 0 1 0 0\nv x 1\nend\n"},
+        {"triangle naming a vertex the file lacks", "image-mesh 2 4 4 0 2 1 0\nv 0 0\nv 4 0\no 0 1 2\nend\n"},
+        {"negative index", "image-mesh 2 4 4 0 3 0 1\nv 0 0\nv 4 0\nv 4 4\nr 0 1 -1\nend\n"},
+        {"unknown kind", "image-mesh 2 4 4 0 0 0 0\nq 1 2 3\nend\n"},
+        {"fewer entries than counted", "image-mesh 2 4 4 0 3 2 0\nv 0 0\nv 4 0\nv 4 4\no 0 1 2\nend\n"},
+        {"more entries than counted", "image-mesh 2 4 4 0 3 0 0\nv 0 0\nv 4 0\nv 4 4\no 0 1 2\nend\n"},
+        {"entries out of order", "image-mesh 2 4 4 0 3 1 1\nv 0 0\nv 4 0\nv 4 4\nr 0 1 2\no 0 1 2\nend\n"},
+        {"no end line", "image-mesh 2 4 4 0 3 1 0\nv 0 0\nv 4 0\nv 4 4\no 0 1 2\n"},
+        {"something after the end line", "image-mesh 2 4 4 0 3 1 0\nv 0 0\nv 4 0\nv 4 4\no 0 1 2\nend\nr 0 1 2\n"},
+        {"more vertices than an index reaches", "image-mesh 2 4 4 0 65536 0 0\nend\n"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.what);
@@ -198,6 +205,51 @@ TEST(ImageMesh, FileFormReadsBackAsWrittenAndBadFilesAreRefused) {
         reason.clear();
         EXPECT_FALSE(parseImageMesh(b.text, out, reason));
         EXPECT_FALSE(reason.empty());
+    }
+}
+
+// A file cut short on a line boundary reads as whole lines: only the counts and the end line show
+// what is missing. Every such cut of a real mesh is refused, the one after the first line included.
+TEST(ImageMesh, AMeshCutShortAtAnyLineIsRefused) {
+    const Picture p = paint(240, 150, [](int x, int y) { return softEllipse(x, y, 240, 150, 4); });
+    const std::string text = formatImageMesh(buildImageMesh(p.w, p.h, p.rgba.data()));
+    ImageMesh out;
+    std::string reason;
+    ASSERT_TRUE(parseImageMesh(text, out, reason)) << reason;
+    size_t cuts = 0;
+    for (size_t at = text.find('\n'); at + 1 < text.size(); at = text.find('\n', at + 1)) {
+        const std::string cut = text.substr(0, at + 1);
+        SCOPED_TRACE(cut.substr(cut.rfind('\n', cut.size() - 2) + 1));
+        reason.clear();
+        EXPECT_FALSE(parseImageMesh(cut, out, reason));
+        EXPECT_FALSE(reason.empty());
+        ++cuts;
+    }
+    EXPECT_GT(cuts, 10u) << "the mesh has lines to cut at";
+}
+
+// A whole file whose triangles leave part of the picture out would leave that part undrawn.
+TEST(ImageMesh, AMeshMustCoverEveryVisibleTexelOfItsPicture) {
+    const Picture p = paint(40, 30, [](int x, int y) { return softEllipse(x, y, 40, 30, 2); });
+    const ImageMesh whole = buildImageMesh(p.w, p.h, p.rgba.data());
+    std::string reason;
+    EXPECT_TRUE(meshCoversPicture(whole, p.rgba.data(), reason)) << reason;
+    const struct {
+        const char* what;
+        std::function<void(ImageMesh&)> cut;
+    } holes[] = {
+        {"no triangles", [](ImageMesh& m) { m.opaque.clear(), m.rim.clear(); }},
+        {"no interior", [](ImageMesh& m) { m.opaque.clear(); }},
+        {"no rim", [](ImageMesh& m) { m.rim.clear(); }},
+        {"the last rim triangle gone", [](ImageMesh& m) { m.rim.resize(m.rim.size() - 3); }},
+    };
+    for (const auto& h : holes) {
+        SCOPED_TRACE(h.what);
+        ImageMesh m = whole;
+        h.cut(m);
+        reason.clear();
+        EXPECT_FALSE(meshCoversPicture(m, p.rgba.data(), reason));
+        EXPECT_NE(reason.find("outside the mesh"), std::string::npos) << reason;
     }
 }
 
@@ -233,11 +285,21 @@ TEST(ImageMesh, CacheLoadsTheMeshBesideThePngAndLogsOneThatDoesNotFit) {
     mesh.alphaHash ^= 1;
     assets.folder.writeBytes("stale.mesh", formatImageMesh(mesh));
     assets.folder.writeBytes("broken.mesh", "image-mesh 1 40 30 0\nv 0 0\no 0 0 9\n");
+    assets.folder.writePng("cut.png", 40, 30, ellipse);
+    assets.folder.writePng("holed.png", 40, 30, ellipse);
+    mesh.alphaHash ^= 1;
+    const std::string good = formatImageMesh(mesh);
+    assets.folder.writeBytes("cut.mesh", good.substr(0, good.find('\n') + 1));  // its first line only
+    ImageMesh holed = mesh;
+    holed.rim.clear();
+    assets.folder.writeBytes("holed.mesh", formatImageMesh(holed));
 
     EXPECT_NE(TextureCache::instance().get("good.png")->mesh(), nullptr);
     EXPECT_EQ(TextureCache::instance().get("none.png")->mesh(), nullptr);
     EXPECT_EQ(TextureCache::instance().get("stale.png")->mesh(), nullptr);
     EXPECT_EQ(TextureCache::instance().get("broken.png")->mesh(), nullptr);
+    EXPECT_EQ(TextureCache::instance().get("cut.png")->mesh(), nullptr);
+    EXPECT_EQ(TextureCache::instance().get("holed.png")->mesh(), nullptr);
     removeLogSink(sink);
     auto mentions = [&](const std::string& s) {
         return std::any_of(logged.begin(), logged.end(),
@@ -245,6 +307,8 @@ TEST(ImageMesh, CacheLoadsTheMeshBesideThePngAndLogsOneThatDoesNotFit) {
     };
     EXPECT_TRUE(mentions("stale.mesh")) << "a mesh of another picture is named";
     EXPECT_TRUE(mentions("broken.mesh")) << "an unreadable mesh is named";
+    EXPECT_TRUE(mentions("cut.mesh\" cannot be read (cut short")) << "a mesh cut short is named";
+    EXPECT_TRUE(mentions("holed.mesh\" does not cover its picture")) << "a mesh with a hole is named";
     EXPECT_FALSE(mentions("good.mesh"));
     EXPECT_FALSE(mentions("none"));
 }

@@ -50,8 +50,15 @@ public:
     void playMusic(const std::string& file, bool loop) override {
         stopMusic();
         const std::string path = findAsset(file);
+        std::string why;
         if (path.empty()) {
             logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence", file.c_str());
+            return;
+        }
+        // SDL_mixer opens the file itself: a folder or a pipe in its place would throw or block there.
+        if (!checkAssetFile(path, why)) {
+            logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" cannot be read (%s); it plays as silence",
+                    file.c_str(), why.c_str());
             return;
         }
         music_ = Mix_LoadMUS(path.c_str());
@@ -144,8 +151,12 @@ private:
         if (it != chunks_.end()) return it->second;
         Mix_Chunk* sound = nullptr;
         const std::string path = findAsset(file);
+        std::string why;
         if (path.empty()) {
             logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence", file.c_str());
+        } else if (!checkAssetFile(path, why)) {
+            logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" cannot be read (%s); it plays as silence",
+                    file.c_str(), why.c_str());
         } else if (!(sound = Mix_LoadWAV(path.c_str()))) {
             logOnce(("sound:" + file).c_str(), "audio: cannot decode sound \"%s\" (%s); it plays as silence",
                     path.c_str(), Mix_GetError());

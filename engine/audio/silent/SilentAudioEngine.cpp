@@ -15,8 +15,12 @@ double SilentAudioEngine::lengthOf(const std::string& file) {
     if (it != lengths_.end()) return it->second;
     double seconds = kUnknownLengthSeconds;
     std::vector<unsigned char> bytes;
-    if (!readAsset(file, bytes)) {
+    std::string why;
+    if (const AssetRead read = readAsset(file, bytes, why); read == AssetRead::Missing) {
         logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" not found; it plays as silence", file.c_str());
+    } else if (read == AssetRead::Refused) {
+        logOnce(("sound:" + file).c_str(), "audio: sound file \"%s\" cannot be read (%s); it plays as silence",
+                file.c_str(), why.c_str());
     } else if (auto known = soundLengthSeconds(bytes)) {
         seconds = *known;
     } else {
@@ -30,8 +34,12 @@ double SilentAudioEngine::lengthOf(const std::string& file) {
 void SilentAudioEngine::playMusic(const std::string& file, bool loop) {
     (void)loop;
     std::vector<unsigned char> bytes;
-    if (!readAsset(file, bytes)) {
+    std::string why;
+    if (const AssetRead read = readAsset(file, bytes, why); read == AssetRead::Missing) {
         logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" not found; it plays as silence", file.c_str());
+    } else if (read == AssetRead::Refused) {
+        logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" cannot be read (%s); it plays as silence",
+                file.c_str(), why.c_str());
     } else if (!soundLengthSeconds(bytes)) {
         logOnce(("sound:" + file).c_str(), "audio: music file \"%s\" cannot be decoded; it plays as silence",
                 file.c_str());

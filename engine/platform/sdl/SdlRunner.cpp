@@ -31,7 +31,7 @@ void applyWindowLook(SDL_Window* window, const Application& app) {
     std::vector<unsigned char> bytes;
     DecodedImage image;
     std::string reason;
-    if (!readAsset(icon, bytes) || !decodePng(bytes, image, reason)) {
+    if (readAsset(icon, bytes, reason) != AssetRead::Read || !decodePng(bytes, image, reason)) {
         logOnce("window-icon", "window icon %s could not be read%s%s", icon.c_str(), reason.empty() ? "" : ": ",
                 reason.c_str());
         return;
