@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -54,7 +58,32 @@ char priorityLetter(LogPriority p) {
     return 'I';
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's console has levels of its own: each line goes at its priority's, so the console's
+// default view shows warnings and errors and not a debug line for every touch.
+int consoleLevel(LogPriority p) {
+    switch (p) {
+        case LogPriority::Verbose:
+        case LogPriority::Debug: return EM_LOG_CONSOLE | EM_LOG_DEBUG;
+        case LogPriority::Info: return EM_LOG_CONSOLE | EM_LOG_INFO;
+        case LogPriority::Warn: return EM_LOG_CONSOLE | EM_LOG_WARN;
+        case LogPriority::Error:
+        case LogPriority::Misuse: return EM_LOG_CONSOLE | EM_LOG_ERROR;
+    }
+    return EM_LOG_CONSOLE;
+}
+#endif
+
 void emit(const std::string& text, const char* tag, LogPriority priority, bool platform) {
+#ifdef __EMSCRIPTEN__
+    if (platform) {
+        emscripten_log(consoleLevel(priority), "%c/%s: %s", priorityLetter(priority), tag, text.c_str());
+    } else if (priority == LogPriority::Misuse) {
+        emscripten_log(consoleLevel(priority), "misuse: %s", text.c_str());
+    } else {
+        emscripten_log(consoleLevel(priority), "%s", text.c_str());
+    }
+#else
     if (platform) {
         std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, text.c_str());
     } else if (priority == LogPriority::Misuse) {
@@ -62,6 +91,7 @@ void emit(const std::string& text, const char* tag, LogPriority priority, bool p
     } else {
         std::fprintf(stderr, "%s\n", text.c_str());
     }
+#endif
     // A sink may remove itself (or add another) while it is called: walk a copy.
     const std::vector<SinkEntry> current = sinks();
     for (const SinkEntry& e : current) e.sink(e.user, text.c_str(), tag, priority, platform);
