@@ -648,13 +648,19 @@ test("a phone's first visit over a slow link", { timeout: 600_000 }, async (t) =
       assert.equal(await state(), "running");
     });
 
-    await t.test("level 1's first station played with a resting palm; debug lines at the console's debug level", async () => {
+    await t.test("level 1's first station played with a resting palm, as the installed app; debug lines at the console's debug level", async () => {
+      // As the app installed on the home screen runs: the display mode says standalone.
+      await page.addInitScript(() => {
+        const real = window.matchMedia.bind(window);
+        window.matchMedia = (q) => (/display-mode: *standalone/.test(q) ? { ...real(q), matches: true, media: q } : real(q));
+      });
       await page.goto(`${origin}/index.html?bot=1&palm=1&seed=3`);
       await until("the game", (p) => p.frames > 0, 60_000);
       const seen = [];
       await relayUntil("the toaster, after frying", (p) => p.screen === "TosterView", 300_000, seen);
       assert.ok(seen.includes("FryRecipeView"), `screens: ${seen.join(" > ")}`);
       await page.screenshot({ path: path.join(shots, "phone-toaster.png") });
+      assert.equal(await page.evaluate(() => window.ppFullscreenAsked), undefined, "the installed app asked for full screen");
       const palm = botLines.filter((l) => /palm/.test(l));
       t.diagnostic(`screens: ${seen.join(" > ")}${palm.length ? `; ${palm.join(" / ")}` : ""}`);
       // The engine's touch lines are debug lines: at console.debug, never as warnings.
