@@ -60,10 +60,13 @@ case "$mode" in
     ;;
   --test)
     (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+    # The browser test first, then the others in name order; each runs whatever the others did.
+    tests=(tests/web/browser_test.mjs)
+    for t in tests/web/*_test.mjs; do
+      [ "$t" = tests/web/browser_test.mjs ] || tests+=("$t")
+    done
     failed=0
-    for t in tests/web/browser_test.mjs tests/web/*_test.mjs; do
-      [ "$t" = tests/web/browser_test.mjs ] && [ "${ran_browser:-}" = 1 ] && continue
-      [ "$t" = tests/web/browser_test.mjs ] && ran_browser=1
+    for t in "${tests[@]}"; do
       echo "==== $t"
       PP_WEB_SITE=$site PP_WEB_SHOTS=$build/shots node "$t" || { echo "==== $t FAILED"; failed=1; }
     done
