@@ -23,6 +23,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "engine/diagnostics/Script.h"
+#include "engine/platform/web/WebConsoleLog.h"
 #include "engine/platform/web/WebRunner.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
@@ -180,6 +181,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pp_probe() {
 }
 
 int main() {
+    eng::logToBrowserConsole();
     eng::setAppIdentity(game::kProduct);
     host::AdMode ads = host::AdMode::Video;
     const std::string adText = query("ads");

@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 namespace eng {
 
 namespace {
@@ -58,40 +54,22 @@ char priorityLetter(LogPriority p) {
     return 'I';
 }
 
-#ifdef __EMSCRIPTEN__
-// The browser's console has levels of its own: each line goes at its priority's, so the console's
-// default view shows warnings and errors and not a debug line for every touch.
-int consoleLevel(LogPriority p) {
-    switch (p) {
-        case LogPriority::Verbose:
-        case LogPriority::Debug: return EM_LOG_CONSOLE | EM_LOG_DEBUG;
-        case LogPriority::Info: return EM_LOG_CONSOLE | EM_LOG_INFO;
-        case LogPriority::Warn: return EM_LOG_CONSOLE | EM_LOG_WARN;
-        case LogPriority::Error:
-        case LogPriority::Misuse: return EM_LOG_CONSOLE | EM_LOG_ERROR;
-    }
-    return EM_LOG_CONSOLE;
-}
-#endif
+LogWriter writer = nullptr;
 
 void emit(const std::string& text, const char* tag, LogPriority priority, bool platform) {
-#ifdef __EMSCRIPTEN__
+    std::string line;
     if (platform) {
-        emscripten_log(consoleLevel(priority), "%c/%s: %s", priorityLetter(priority), tag, text.c_str());
+        line = std::string(1, priorityLetter(priority)) + "/" + tag + ": " + text;
     } else if (priority == LogPriority::Misuse) {
-        emscripten_log(consoleLevel(priority), "misuse: %s", text.c_str());
+        line = "misuse: " + text;
     } else {
-        emscripten_log(consoleLevel(priority), "%s", text.c_str());
+        line = text;
     }
-#else
-    if (platform) {
-        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, text.c_str());
-    } else if (priority == LogPriority::Misuse) {
-        std::fprintf(stderr, "misuse: %s\n", text.c_str());
+    if (writer) {
+        writer(line.c_str(), priority);
     } else {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
-#endif
     // A sink may remove itself (or add another) while it is called: walk a copy.
     const std::vector<SinkEntry> current = sinks();
     for (const SinkEntry& e : current) e.sink(e.user, text.c_str(), tag, priority, platform);
@@ -149,5 +127,7 @@ void removeLogSink(int id) {
 }
 
 void resetLogOnce() { onceKeys().clear(); }
+
+void setLogWriter(LogWriter w) { writer = w; }
 
 }  // namespace eng
