@@ -576,6 +576,7 @@ test("a phone's first visit over a slow link", { timeout: 600_000 }, async (t) =
       assert.ok(shares.length >= 2, `the bar did not move on the way: ${shares.join(", ")}`);
       await page.screenshot({ path: path.join(shots, "phone-loading-bar.png") });
       await until("the first frame", (p) => p.frames > 0, 120_000);
+      t.diagnostic(`the first frame ${((await page.evaluate(() => window.ppFirstFrame)) / 1000).toFixed(1)} s after navigation`);
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("loading")).display), "none");
     });
 
