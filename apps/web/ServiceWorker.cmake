@@ -1,8 +1,12 @@
-# cmake -DSITE=<folder> -DTEMPLATE=<sw.js.in> -P ServiceWorker.cmake: writes SITE/sw.js, listing every
-# file of the site (and the site's root address) with a version that is a digest of all their names
-# and contents, so that any change to any file makes a new worker and a new cache.
+# cmake -DSITE=<folder> -DTEMPLATE=<sw.js.in> [-DINSTALL_ONLY=<a|b|...>] -P ServiceWorker.cmake: writes
+# SITE/sw.js, listing every file of the site (and the site's root address) with a version that is a
+# digest of all their names and contents, so that any change to any file makes a new worker and a
+# new cache. INSTALL_ONLY names files the page never asks for (the icons a phone's launcher takes
+# while it installs the app, online): the worker leaves them out, so a first visit does not
+# download them.
 file(GLOB files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files sw.js)
+string(REPLACE "|" ";" install_only "${INSTALL_ONLY}")
 list(SORT files)
 set(listing "")
 set(names "\"./\"")
@@ -12,7 +16,10 @@ foreach(f IN LISTS files)
   endif()
   file(SHA256 ${SITE}/${f} digest)
   string(APPEND listing "${f} ${digest}\n")
-  string(APPEND names ", \"${f}\"")
+  list(FIND install_only ${f} at)
+  if(at EQUAL -1)
+    string(APPEND names ", \"${f}\"")
+  endif()
 endforeach()
 string(SHA256 version "${listing}")
 string(SUBSTRING ${version} 0 16 PP_SITE_VERSION)

@@ -5,6 +5,8 @@
 //   ?bot=LIST              the autoplay bot plays the levels of LIST (e.g. 1); its touches and back
 //                          keys are handed to the page, which plays them back as browser input
 //                          (page tests; see WebRunner::setRelay)
+//   ?palm=1                with ?bot=: a second finger rests near a lower corner, as the desktop's
+//                          --autoplay-palm
 // The page reads the running game through pp_probe() (a JSON object).
 #include <emscripten.h>
 
@@ -21,6 +23,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/diagnostics/CommandLine.h"
 #include "engine/diagnostics/Script.h"
+#include "engine/platform/web/WebConsoleLog.h"
 #include "engine/platform/web/WebRunner.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
@@ -178,6 +181,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pp_probe() {
 }
 
 int main() {
+    eng::logToBrowserConsole();
     eng::setAppIdentity(game::product());
     host::AdMode ads = host::AdMode::Video;
     const std::string adText = query("ads");
@@ -198,11 +202,13 @@ int main() {
         } else {
             eng::CommandLine cl;
             g_bot.player->addOptions(cl);
-            std::string flag = "--autoplay-levels", program = "pan-and-plate", levels = botLevels;
-            char* argv[] = {program.data(), flag.data(), levels.data()};
+            std::string flag = "--autoplay-levels", program = "pan-and-plate", levels = botLevels,
+                        palm = "--autoplay-palm";
+            char* argv[] = {program.data(), flag.data(), levels.data(), palm.data()};
+            const int argc = query("palm") == "1" ? 4 : 3;
             eng::RunOptions ignored;
             std::string error;
-            if (!cl.parse(3, argv, ignored, error)) eng::log("web: ?bot=%s: %s", botLevels.c_str(), error.c_str());
+            if (!cl.parse(argc, argv, ignored, error)) eng::log("web: ?bot=%s: %s", botLevels.c_str(), error.c_str());
         }
     }
 

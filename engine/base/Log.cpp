@@ -54,13 +54,21 @@ char priorityLetter(LogPriority p) {
     return 'I';
 }
 
+LogWriter writer = nullptr;
+
 void emit(const std::string& text, const char* tag, LogPriority priority, bool platform) {
+    std::string line;
     if (platform) {
-        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, text.c_str());
+        line = std::string(1, priorityLetter(priority)) + "/" + tag + ": " + text;
     } else if (priority == LogPriority::Misuse) {
-        std::fprintf(stderr, "misuse: %s\n", text.c_str());
+        line = "misuse: " + text;
     } else {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        line = text;
+    }
+    if (writer) {
+        writer(line.c_str(), priority);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
     // A sink may remove itself (or add another) while it is called: walk a copy.
     const std::vector<SinkEntry> current = sinks();
@@ -119,5 +127,7 @@ void removeLogSink(int id) {
 }
 
 void resetLogOnce() { onceKeys().clear(); }
+
+void setLogWriter(LogWriter w) { writer = w; }
 
 }  // namespace eng

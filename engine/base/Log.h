@@ -29,4 +29,10 @@ void removeLogSink(int id);
 // Forgets the keys of logOnce (tests).
 void resetLogOnce();
 
+// Where each line goes instead of standard error, with its priority: the browser's console, which
+// has levels of its own. The line is as standard error shows it, without the newline; null goes
+// back to standard error. Sinks see the lines either way.
+using LogWriter = void (*)(const char* line, LogPriority priority);
+void setLogWriter(LogWriter writer);
+
 }  // namespace eng

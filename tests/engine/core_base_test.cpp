@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -10,6 +11,7 @@
 #include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/misuse_check.h"
 
 using namespace eng;
 
@@ -111,6 +113,39 @@ TEST(CoreLog, SinksSeeEveryLineAndLogOnceKeys) {
     EXPECT_EQ(c.lines[2], "|missing missing.png");
     EXPECT_EQ(c.lines[3], "|missing other.png");
     EXPECT_EQ(c.lines[4].size(), 2001u);
+    resetLogOnce();
+}
+
+std::vector<std::pair<std::string, LogPriority>> g_written;
+void writeLine(const char* line, LogPriority priority) { g_written.emplace_back(line, priority); }
+
+// The browser's console takes each line with its priority, in the words standard error shows.
+TEST(CoreLog, AWriterTakesEachLineWithItsPriority) {
+    g_written.clear();
+    Captured c;
+    const int id = addLogSink(capture, &c);
+    resetLogOnce();
+    setLogWriter(writeLine);
+    log("pos[%d]=Vec2(%0.2f,%0.2f);", 3, 1.5, 2.25);
+    platformLog(LogPriority::Info, "main", "started");
+    logOnce("missing.png", "missing %s", "missing.png");
+    {
+        testsupport::ExpectMisuse expected("addChild twice");
+        logMisuse("%s twice", "addChild");
+    }
+    setLogWriter(nullptr);
+    log("back on standard error");
+    removeLogSink(id);
+    const std::vector<std::pair<std::string, LogPriority>> expected = {
+        {"pos[3]=Vec2(1.50,2.25);", LogPriority::Debug},
+        {"I/main: started", LogPriority::Info},
+        {"missing missing.png", LogPriority::Warn},
+        {"misuse: addChild twice", LogPriority::Misuse},
+    };
+    EXPECT_EQ(g_written, expected);
+    ASSERT_FALSE(c.lines.empty());  // the sinks see the lines a writer takes, and the others
+    EXPECT_EQ(c.lines.front(), "|pos[3]=Vec2(1.50,2.25);");
+    EXPECT_EQ(c.lines.back(), "|back on standard error");
     resetLogOnce();
 }
 

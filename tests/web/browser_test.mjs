@@ -16,6 +16,7 @@
 // Run: bash tools/web.sh --test (or PP_WEB_SITE=<site folder> node tests/web/browser_test.mjs).
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -39,13 +40,30 @@ function findOnPath(names) {
   return null;
 }
 
-// A static server for the site folder on 127.0.0.1; counts the bytes it sends. `overrides` maps an
-// address path to the body served instead of the file (a new build's service worker).
-function serve(folder) {
+// A static server for the site folder on 127.0.0.1, as an ordinary one answers: each file with its
+// ETag, kept by the browser but revalidated ("no-cache"), 304 for a copy that is still current. It
+// counts the bytes of the bodies it sends. `overrides` maps an address path to the body served
+// instead of the file (a new build's service worker). With `bytesPerSecond` every body shares one
+// link of that speed, sent in small slices.
+function serve(folder, { bytesPerSecond = 0 } = {}) {
   const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
                   ".data": "application/octet-stream", ".png": "image/png",
                   ".webmanifest": "application/manifest+json" };
-  const served = { bytes: 0, overrides: {}, paths: [] };
+  const served = { bytes: 0, overrides: {}, paths: [], notModified: 0 };
+  let linkFreeAt = 0;  // when the throttled link has sent what it was given
+  const send = (res, body) => {
+    if (!bytesPerSecond) return res.end(body);
+    const slice = 4096;
+    const next = (offset) => {
+      if (offset >= body.length) return res.end();
+      const part = body.subarray(offset, offset + slice);
+      const now = Date.now();
+      linkFreeAt = Math.max(linkFreeAt, now) + (part.length * 1000) / bytesPerSecond;
+      res.write(part);
+      setTimeout(() => next(offset + slice), Math.max(0, linkFreeAt - now));
+    };
+    next(0);
+  };
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
     const file = path.join(folder, name === "/" ? "index.html" : name);
@@ -54,44 +72,67 @@ function serve(folder) {
       return;
     }
     const body = served.overrides[name] || fs.readFileSync(file);
-    served.bytes += body.length;
+    const etag = `"${crypto.createHash("sha256").update(body).digest("hex").slice(0, 20)}"`;
     served.paths.push(name);
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
-                         "Cache-Control": "no-store" });
-    res.end(body);
+    const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+                      "Cache-Control": "no-cache", ETag: etag };
+    if (req.headers["if-none-match"] === etag) {
+      served.notModified++;
+      res.writeHead(304, headers).end();
+      return;
+    }
+    served.bytes += body.length;
+    res.writeHead(200, { ...headers, "Content-Length": body.length });
+    send(res, body);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve({ server, served })));
 }
 
-test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
-  assert.ok(fs.existsSync(path.join(site, "index.html")), `no built site in ${site} (bash tools/web.sh)`);
+// The files the site's worker keeps (its list, less the site's root address).
+function workerList(folder) {
+  const sw = fs.readFileSync(path.join(folder, "sw.js"), "utf8");
+  const m = /const FILES = (\[[^\]]*\]);/.exec(sw);
+  assert.ok(m, "sw.js lists no files");
+  return JSON.parse(m[1]).filter((f) => f !== "./");
+}
+
+// Debian's Chromium, headless, in a new empty profile; the sandbox is kept unless we run as root.
+async function launch(options) {
   const executablePath = findOnPath(["chromium", "chromium-browser"]);
   assert.ok(executablePath, "no chromium on PATH (apt-get install chromium)");
-  fs.mkdirSync(shots, { recursive: true });
-  const { server, served } = await serve(path.resolve(site));
-  const base = `http://127.0.0.1:${server.address().port}/index.html`;
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "pan-and-plate-chromium-"));
   const context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath, headless: true, viewport, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    executablePath, headless: true, hasTouch: true, isMobile: true, chromiumSandbox: process.getuid?.() !== 0,
+    args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync",
            // WebGL on the CPU: headless machines have no GPU.
            "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+    ...options,
   });
-  const page = context.pages()[0] || (await context.newPage());
-  const problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  const botLines = [];
-  page.on("console", (m) => {
-    if (m.type() === "error") problems.push(m.text());
-    if (/^(autoplay|web):/.test(m.text())) botLines.push(m.text());
+  // The pixels of a picture as the page decodes it (an ImageData), for the tests' own looks.
+  await context.addInitScript(() => {
+    window.testPixels = async (src) => {
+      const img = new Image();
+      img.src = src;
+      await img.decode();
+      const c = document.createElement("canvas");
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height);
+    };
   });
-  const cdp = await context.newCDPSession(page);
-  // Every address the page and its worker ask for; only the site's own may appear.
-  const requested = new Set();
-  context.on("request", (r) => requested.add(r.url()));
-  const siteFiles = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile()).sort();
+  const close = async () => {
+    await context.close();
+    fs.rmSync(userDataDir, { recursive: true, force: true });
+  };
+  return { context, close };
+}
 
+// What the tests do with a running game: read it (pp_probe), wait for its states, tap its controls
+// and play the bot's touches (?bot=1) through the browser.
+function driver(page, cdp, botLines) {
   const probe = async () => JSON.parse(await page.evaluate(() => (window.Module && Module.ppProbe ? Module.ppProbe() : "{}")));
   // Waits until `cond(probe)` holds; fails naming `what` after `limitMs`.
   const until = async (what, cond, limitMs = 30_000) => {
@@ -114,10 +155,6 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
     const box = await canvasBox();
     await page.touchscreen.tap(box.x + target.x, box.y + target.y);
   };
-  const shot = async (name, clip) => page.screenshot({ path: path.join(shots, `${name}.png`), clip });
-  const gain = () => page.evaluate(() => Module.ppAudio && Module.ppAudio.musicGain.gain.value);
-  const stored = () => page.evaluate(() => Module.ppSyncs);
-  const audioState = () => page.evaluate(() => Module.ppAudio.ctx.state);
   // Plays the bot's touches and back keys (?bot=1) through the browser until `cond` holds; `seen`
   // collects the screens passed. Fingers stay down from one call to the next (cleared on a reload).
   const active = new Map();  // relayed finger id -> point
@@ -149,7 +186,41 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
     }
     assert.fail(`touches did not get to ${what} within ${limitMs / 1000} s; screens: ${seen.join(" > ")}`);
   };
+  // Hides the page or shows it again, as switching tabs or apps does.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  return { probe, until, afterFrames, canvasBox, tap, relayUntil, active, setHidden };
+}
 
+test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
+  assert.ok(fs.existsSync(path.join(site, "index.html")), `no built site in ${site} (bash tools/web.sh)`);
+  fs.mkdirSync(shots, { recursive: true });
+  const { server, served } = await serve(path.resolve(site));
+  const base = `http://127.0.0.1:${server.address().port}/index.html`;
+  const { context, close } = await launch({ viewport, deviceScaleFactor: 2 });
+  const page = context.pages()[0] || (await context.newPage());
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  const botLines = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") problems.push(m.text());
+    if (/^(autoplay|web):/.test(m.text())) botLines.push(m.text());
+  });
+  const cdp = await context.newCDPSession(page);
+  // Every address the page and its worker ask for; only the site's own may appear.
+  const requested = new Set();
+  context.on("request", (r) => requested.add(r.url()));
+  const siteFiles = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile()).sort();
+
+  const workerFiles = workerList(site);
+  const { probe, until, afterFrames, canvasBox, tap, relayUntil, active, setHidden } = driver(page, cdp, botLines);
+  const shot = async (name, clip) => page.screenshot({ path: path.join(shots, `${name}.png`), clip });
+  const gain = () => page.evaluate(() => Module.ppAudio && Module.ppAudio.musicGain.gain.value);
+  const stored = () => page.evaluate(() => Module.ppSyncs);
+  const audioState = () => page.evaluate(() => Module.ppAudio.ctx.state);
 
   try {
     await t.test("the page loads and draws its first frame", async () => {
@@ -157,13 +228,17 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       await page.goto(base);
       await until("the first frame", (p) => p.frames > 0, 60_000);
       const firstFrame = await page.evaluate(() => window.ppFirstFrame);
-      const sizes = fs.readdirSync(site).map((f) => [f, fs.statSync(path.join(site, f)).size]);
+      const sizes = siteFiles.map((f) => [f, fs.statSync(path.join(site, f)).size]);
       const total = sizes.reduce((s, [, n]) => s + n, 0);
-      t.diagnostic(`site ${(total / 1e6).toFixed(2)} MB (${sizes.map(([f, n]) => `${f} ${(n / 1e3).toFixed(0)} kB`).join(", ")})`);
+      // What a first visit downloads: the page's files and the worker that keeps them (the icons
+      // only an installing launcher asks for stay on the server).
+      const visit = sizes.filter(([f]) => f === "sw.js" || workerFiles.includes(f)).reduce((s, [, n]) => s + n, 0);
+      t.diagnostic(`site ${(total / 1e6).toFixed(2)} MB, ${(visit / 1e6).toFixed(2)} MB of it for a visit ` +
+                   `(${sizes.map(([f, n]) => `${f} ${(n / 1e3).toFixed(0)} kB`).join(", ")})`);
       t.diagnostic(`served ${(served.bytes / 1e6).toFixed(2)} MB; first frame ${firstFrame.toFixed(0)} ms after navigation ` +
                    `(${Date.now() - started} ms wall)`);
       // Every first visit downloads all of it: at most 70 % of the 5,256,323 bytes the site once weighed.
-      assert.ok(total <= 3_679_426, `the site weighs ${total} bytes, over its budget of 3,679,426`);
+      assert.ok(visit <= 3_679_426, `a visit downloads ${visit} bytes, over its budget of 3,679,426`);
       const p = await probe();
       assert.equal(p.audio, "webaudio");
       // Filling the phone's screen, with the page itself neither scrolling nor zooming.
@@ -188,7 +263,12 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       });
       assert.equal(kept.keys.length, 1, `caches: ${kept.keys}`);
       assert.match(kept.keys[0], /^pan-and-plate-[0-9a-f]{16}$/);
-      assert.deepEqual(kept.paths.sort(), ["/", ...siteFiles.filter((f) => f !== "sw.js").map((f) => `/${f}`)].sort());
+      assert.deepEqual(kept.paths.sort(), ["/", ...workerFiles.map((f) => `/${f}`)].sort());
+      // Whatever the page asked for is kept for offline; what is not kept is only for installing.
+      const asked = [...new Set(served.paths)].filter((f) => f !== "/sw.js" && f !== "/");
+      assert.deepEqual(asked.filter((f) => !kept.paths.includes(f)), [], "files the page asks for are not kept");
+      for (const f of siteFiles.filter((f) => f !== "sw.js" && !workerFiles.includes(f)))
+        assert.match(f, /^(icon-.*|apple-touch-icon)\.png$/, `the worker does not keep ${f}`);
       // What DevTools' application panel shows: the manifest as Chromium parsed it, and what keeps
       // the page from being installed (nothing).
       const manifest = await cdp.send("Page.getAppManifest");
@@ -199,7 +279,7 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       assert.equal(data.display, "standalone");
       assert.equal(data.orientation, "portrait");
       assert.match(data.theme_color, /^#[0-9a-f]{6}$/i);
-      assert.deepEqual(data.icons.map((i) => i.sizes), ["192x192"]);
+      assert.deepEqual(data.icons.map((i) => `${i.sizes} ${i.purpose}`), ["192x192 any", "512x512 any", "512x512 maskable"]);
       for (const icon of data.icons) assert.ok(siteFiles.includes(icon.src), `no icon file ${icon.src}`);
       const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
       assert.deepEqual(installabilityErrors, [], `not installable: ${JSON.stringify(installabilityErrors)}`);
@@ -247,11 +327,6 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
     });
 
     await t.test("a hidden page is the game's background, visible again its foreground", async () => {
-      const setHidden = (hidden) => page.evaluate((h) => {
-        Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
-        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
-        document.dispatchEvent(new Event("visibilitychange"));
-      }, hidden);
       await setHidden(true);
       try {
         const p = await probe();
@@ -386,7 +461,7 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       }
       assert.deepEqual(keys, ["pan-and-plate-0123456789abcdef"], `the old cache ${old} was not replaced`);
       const files = await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length);
-      assert.equal(files, siteFiles.length, "the new cache does not hold every file");
+      assert.equal(files, workerFiles.length + 1, "the new cache does not hold every file");
     });
 
     const foreign = [...requested].filter((u) => !u.startsWith(new URL(base).origin + "/") && !/^(data|blob):/.test(u));
@@ -411,16 +486,9 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
         area.x = (shape.width - area.w) / 2;
         area.y = (shape.height - area.h) / 2;
         const counts = await page.evaluate(async ({ png, area, shape }) => {
-          const img = new Image();
-          img.src = "data:image/png;base64," + png;
-          await img.decode();
-          const c = document.createElement("canvas");
-          c.width = img.width;
-          c.height = img.height;
-          const g = c.getContext("2d");
-          g.drawImage(img, 0, 0);
-          const k = img.width / shape.width;  // device pixels per CSS pixel
-          const px = g.getImageData(0, 0, c.width, c.height).data;
+          const c = await window.testPixels("data:image/png;base64," + png);
+          const k = c.width / shape.width;  // device pixels per CSS pixel
+          const px = c.data;
           let band = 0, black = 0;
           for (let y = 0; y < c.height; y++) {
             for (let x = 0; x < c.width; x++) {
@@ -444,8 +512,167 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
 
     assert.deepEqual(problems, [], "the page reported errors");
   } finally {
-    await context.close();
+    await close();
     server.close();
-    fs.rmSync(userDataDir, { recursive: true, force: true });
+  }
+});
+
+// A phone's first visit from an empty profile over a slow link (250 kB/s): the loading view from the
+// first paint with its bar moving, the site downloaded once (the worker revalidates what the page
+// fetched), the icons an installed app shows, the first tap asking for the whole screen, the audio
+// asleep while hidden, the console at each line's level; then level 1's first station played with
+// a resting palm.
+test("a phone's first visit over a slow link", { timeout: 600_000 }, async (t) => {
+  assert.ok(fs.existsSync(path.join(site, "index.html")), `no built site in ${site} (bash tools/web.sh)`);
+  fs.mkdirSync(shots, { recursive: true });
+  const { server, served } = await serve(path.resolve(site), { bytesPerSecond: 250_000 });
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const phone = { width: 390, height: 844 };
+  const { context, close } = await launch({ viewport: phone, deviceScaleFactor: 3 });
+  const page = context.pages()[0] || (await context.newPage());
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  const consoleLines = [];
+  const botLines = [];
+  page.on("console", (m) => {
+    consoleLines.push({ type: m.type(), text: m.text() });
+    // The palm's cancelled touches: Chromium notes that the runner's touch handler, which turns
+    // every touch event down for the browser, cannot turn down a cancel (none can be); harmless.
+    const cancelNote = /^Ignored attempt to cancel a touchcancel event/.test(m.text());
+    if (m.type() === "error" && !cancelNote) problems.push(m.text());
+    if (/^(autoplay|web):/.test(m.text())) botLines.push(m.text());
+  });
+  const cdp = await context.newCDPSession(page);
+  const { probe, until, canvasBox, relayUntil, setHidden } = driver(page, cdp, botLines);
+  const siteFiles = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile()).sort();
+  // The bytes of what a visit needs: the worker and the files it keeps.
+  const workerFiles = workerList(site);
+  const siteBytes = ["sw.js", ...workerFiles].reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+
+  try {
+    await t.test("the loading view from the first paint, its bar moving, gone at the first frame", async () => {
+      await page.goto(`${origin}/index.html`, { waitUntil: "commit" });
+      const paint = await page.waitForFunction(() => {
+        const p = performance.getEntriesByName("first-contentful-paint")[0];
+        const view = document.getElementById("loading");
+        return p && view && { at: p.startTime, shown: getComputedStyle(view).display !== "none" && view.getBoundingClientRect().height > 0 };
+      }, null, { timeout: 10_000, polling: 10 }).then((h) => h.jsonValue());
+      t.diagnostic(`first paint, the loading view, ${paint.at.toFixed(0)} ms after navigation`);
+      assert.ok(paint.shown, "the loading view is not on show at the first paint");
+      assert.ok(paint.at <= 300, `the first paint came ${paint.at.toFixed(0)} ms after navigation`);
+      await page.screenshot({ path: path.join(shots, "phone-loading.png") });
+      // The bar: its share, as the page shows it, rising through values between empty and full.
+      const share = () => page.evaluate(() => +document.getElementById("loading").getAttribute("aria-valuenow"));
+      const shares = [];
+      while (shares.length < 3) {
+        const last = shares.length ? shares[shares.length - 1] : 0;
+        await page.waitForFunction((n) => +document.getElementById("loading").getAttribute("aria-valuenow") > n,
+                                   last, { timeout: 30_000, polling: 50 });
+        const now = await share();
+        if (now >= 100) break;
+        shares.push(now);
+      }
+      t.diagnostic(`the bar at ${shares.join(" %, ")} % on the way`);
+      assert.ok(shares.length >= 2, `the bar did not move on the way: ${shares.join(", ")}`);
+      await page.screenshot({ path: path.join(shots, "phone-loading-bar.png") });
+      await until("the first frame", (p) => p.frames > 0, 120_000);
+      t.diagnostic(`the first frame ${((await page.evaluate(() => window.ppFirstFrame)) / 1000).toFixed(1)} s after navigation`);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("loading")).display), "none");
+    });
+
+    await t.test("the first visit downloads the site once: the worker revalidates what the page fetched", async () => {
+      await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null,
+                                 { timeout: 120_000 });
+      const kept = await page.evaluate(async () => {
+        const cache = await caches.open((await caches.keys())[0]);
+        return (await cache.keys()).length;
+      });
+      assert.equal(kept, workerFiles.length + 1, "the worker's cache does not hold every file");
+      t.diagnostic(`served ${(served.bytes / 1e6).toFixed(2)} MB for a site of ${(siteBytes / 1e6).toFixed(2)} MB ` +
+                   `(${served.paths.length} requests, ${served.notModified} answered "not modified")`);
+      assert.ok(served.bytes <= 1.1 * siteBytes, `served ${served.bytes} bytes for a site of ${siteBytes}`);
+    });
+
+    await t.test("the icons: 192 and 512 px, a maskable one inside its safe zone, a favicon, an apple-touch-icon", async () => {
+      const manifest = await cdp.send("Page.getAppManifest");
+      assert.deepEqual(manifest.errors, []);
+      const icons = JSON.parse(manifest.data).icons.map((i) => ({ src: i.src, size: +i.sizes.split("x")[0], purpose: i.purpose }));
+      const links = await page.evaluate(() => ["icon", "apple-touch-icon"].map((rel) => document.querySelector(`link[rel=${rel}]`)?.getAttribute("href")));
+      // Each picture as the browser decodes it: its size, whether it is opaque, and how much of it
+      // differs from its corner's colour outside the middle circle of 80 % (a launcher's mask).
+      const look = (src) => page.evaluate(async (src) => {
+        const c = await window.testPixels(src);
+        const px = c.data;
+        let clear = 0, outside = 0;
+        const r = 0.4 * c.width, mid = c.width / 2;
+        for (let y = 0; y < c.height; y++) {
+          for (let x = 0; x < c.width; x++) {
+            const i = (y * c.width + x) * 4;
+            if (px[i + 3] < 255) clear++;
+            if (Math.hypot(x + 0.5 - mid, y + 0.5 - mid) > r &&
+                [0, 1, 2, 3].some((k) => Math.abs(px[i + k] - px[k]) > 2)) outside++;
+          }
+        }
+        return { width: c.width, height: c.height, clear, outside };
+      }, src);
+      const maskable = icons.find((i) => i.purpose === "maskable");
+      const cases = [
+        ...icons.filter((i) => i.purpose === "any").map((i) => ({ src: i.src, size: i.size })),
+        { src: maskable?.src, size: 512, opaque: true, safeZone: true },
+        { src: links[0], size: 32 },
+        { src: links[1], size: 180, opaque: true },
+      ];
+      assert.deepEqual(icons.filter((i) => i.purpose === "any").map((i) => i.size), [192, 512]);
+      for (const c of cases) {
+        assert.ok(c.src && siteFiles.includes(c.src), `no icon file ${c.src}`);
+        const seen = await look(c.src);
+        assert.deepEqual([seen.width, seen.height], [c.size, c.size], c.src);
+        if (c.opaque) assert.equal(seen.clear, 0, `${c.src} has clear pixels`);
+        if (c.safeZone) assert.equal(seen.outside, 0, `${c.src} draws outside its safe zone`);
+      }
+    });
+
+    await t.test("the first tap asks for the whole screen; a hidden page's audio sleeps", async () => {
+      assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
+      const box = await canvasBox();
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height * 0.9);
+      await page.waitForFunction(() => !!window.ppFullscreenAsked, null, { timeout: 5_000 });
+      const state = () => page.evaluate(() => Module.ppAudio.ctx.state);
+      await page.waitForFunction(() => Module.ppAudio.ctx.state === "running", null, { timeout: 5_000 });
+      await setHidden(true);
+      try {
+        await page.waitForFunction(() => Module.ppAudio.ctx.state === "suspended", null, { timeout: 5_000 });
+      } finally {
+        await setHidden(false);
+      }
+      await page.waitForFunction(() => Module.ppAudio.ctx.state === "running", null, { timeout: 5_000 });
+      assert.equal(await state(), "running");
+    });
+
+    await t.test("level 1's first station played with a resting palm, as the installed app; debug lines at the console's debug level", async () => {
+      // As the app installed on the home screen runs: the display mode says standalone.
+      await page.addInitScript(() => {
+        const real = window.matchMedia.bind(window);
+        window.matchMedia = (q) => (/display-mode: *standalone/.test(q) ? { ...real(q), matches: true, media: q } : real(q));
+      });
+      await page.goto(`${origin}/index.html?bot=1&palm=1&seed=3`);
+      await until("the game", (p) => p.frames > 0, 60_000);
+      const seen = [];
+      await relayUntil("the toaster, after frying", (p) => p.screen === "TosterView", 300_000, seen);
+      assert.ok(seen.includes("FryRecipeView"), `screens: ${seen.join(" > ")}`);
+      await page.screenshot({ path: path.join(shots, "phone-toaster.png") });
+      assert.equal(await page.evaluate(() => window.ppFullscreenAsked), undefined, "the installed app asked for full screen");
+      const palm = botLines.filter((l) => /palm/.test(l));
+      t.diagnostic(`screens: ${seen.join(" > ")}${palm.length ? `; ${palm.join(" / ")}` : ""}`);
+      // The engine's touch lines are debug lines: at console.debug, never as warnings.
+      const touches = consoleLines.filter((l) => /^pos\[\d+\]=Vec2\(/.test(l.text));
+      assert.ok(touches.length > 0, "no touch line reached the console");
+      assert.deepEqual([...new Set(touches.map((l) => l.type))], ["debug"]);
+      assert.deepEqual(consoleLines.filter((l) => /^D\/main: /.test(l.text)).map((l) => l.type), ["debug", "debug"]);
+    });
+    assert.deepEqual(problems, [], "the page reported errors");
+  } finally {
+    await close();
+    server.close();
   }
 });

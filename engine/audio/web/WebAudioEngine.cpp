@@ -64,8 +64,24 @@ EM_JS(int, pp_audio_open, (int voices), {
     };
     // Audio may start only after a gesture: the first touch, click or key resumes the context.
     a.unlock = function() {
-        if (!a.paused && a.ctx.state !== "running") a.ctx.resume();
+        if (!a.paused && !a.hidden && a.ctx.state !== "running") a.ctx.resume();
     };
+    // A hidden page lets the audio device sleep: the game only lowers its volumes in the background,
+    // and a running context keeps the device (and the phone) awake. It runs again when the page
+    // shows, if it ran before.
+    a.hidden = false;
+    a.onVisibility = function() {
+        if (document.hidden) {
+            if (a.hidden) return;
+            a.hidden = true;
+            a.resumeOnShow = a.ctx.state === "running";
+            a.ctx.suspend();
+        } else if (a.hidden) {
+            a.hidden = false;
+            if (a.resumeOnShow && !a.paused) a.ctx.resume();
+        }
+    };
+    document.addEventListener("visibilitychange", a.onVisibility);
     ["touchend", "mousedown", "keydown", "pointerup"].forEach(function(type) {
         window.addEventListener(type, a.unlock, true);
     });
@@ -91,6 +107,7 @@ EM_JS(void, pp_audio_close, (), {
     if (!a) return;
     a.voices.forEach(function(v) { a.stop(v); });
     if (a.music) a.stop(a.music);
+    document.removeEventListener("visibilitychange", a.onVisibility);
     a.ctx.close();
     Module.ppAudio = null;
 });
@@ -154,7 +171,7 @@ EM_JS(void, pp_audio_effects_volume, (float v), {
 EM_JS(void, pp_audio_pause, (int paused), {
     var a = Module.ppAudio;
     a.paused = !!paused;
-    if (paused) a.ctx.suspend(); else a.ctx.resume();
+    if (paused) a.ctx.suspend(); else if (!a.hidden) a.ctx.resume();
 });
 // clang-format on
 
