@@ -1,8 +1,10 @@
 #include "overlayhost/OverlayHost.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -151,6 +153,21 @@ const char* urlRefusal(const std::string& url) {
 
 bool isOpenableUrl(const std::string& url) { return urlRefusal(url) == nullptr; }
 
+uint64_t launchEntropy() {
+    try {
+        std::random_device device;
+        return (static_cast<uint64_t>(device()) << 32) ^ device();
+    } catch (const std::exception& e) {
+        // Not seen on Linux nor in a browser; a number nobody can predict from outside is still
+        // better than one fixed for every launch.
+        eng::log("overlay host: no system entropy (%s): the gate's numbers come from the clock", e.what());
+        const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        const auto wall = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        const auto where = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&now));  // moved by ASLR
+        return now ^ (wall << 17) ^ (where << 29);
+    }
+}
+
 std::string escapedForLog(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -181,10 +198,12 @@ struct OverlayHost::Overlay {
     std::function<void(eng::Vec2)> onDown;
     std::function<void(eng::Vec2)> onMove;
     std::function<void(eng::Vec2)> onUp;
+    std::function<void()> onCancel;  // the system took the touch back: it never was a tap
     std::function<void()> onBack;
 };
 
-OverlayHost::OverlayHost(Options options) : options_(std::move(options)) {}
+OverlayHost::OverlayHost(Options options)
+    : options_(std::move(options)), gateNumbers_(options_.gateSeed ? *options_.gateSeed : launchEntropy()) {}
 
 OverlayHost::~OverlayHost() {
     for (auto* slot : {&video_, &ad_, &gate_}) {
@@ -202,7 +221,7 @@ bool OverlayHost::videoShown() const { return shown(video_); }
 bool OverlayHost::adShown() const { return shown(ad_); }
 bool OverlayHost::gateShown() const { return shown(gate_); }
 
-void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
+void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind, const TextFields& more) {
     eng::Layer* root = slot->root.get();
     eng::EventListenerTouch* listener = eng::EventListenerTouch::create();
     listener->setSwallowTouches(true);
@@ -218,7 +237,9 @@ void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string&
     listener->onTouchEnded = [weak](eng::Touch* t, eng::Event*) {
         if (auto o = weak.lock(); o && o->onUp) o->onUp(t->getLocation());
     };
-    listener->onTouchCancelled = listener->onTouchEnded;
+    listener->onTouchCancelled = [weak](eng::Touch*, eng::Event*) {
+        if (auto o = weak.lock(); o && o->onCancel) o->onCancel();
+    };
     // The back key is the overlay's: the host layer is offered keys before the screen, and the
     // overlay stops both the press and the release there, whatever it does with them.
     eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
@@ -234,7 +255,10 @@ void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string&
     eng::EventDispatcher& dispatcher = eng::SceneManager::instance().eventDispatcher();
     dispatcher.addEventListenerWithSceneGraphPriority(listener, root);
     dispatcher.addEventListenerWithSceneGraphPriority(keys, root);
-    eng::trace(eng::TraceEvent("overlay").str("kind", kind).boolean("shown", true));
+    eng::TraceEvent shownLine("overlay");
+    shownLine.str("kind", kind).boolean("shown", true);
+    for (const auto& [key, value] : more) shownLine.str(key, value);
+    eng::trace(shownLine);
 }
 
 void OverlayHost::closeOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
@@ -285,16 +309,24 @@ void OverlayHost::buildVideo() {
     addSprite(root, kImgVideo, kPanel);
     addSprite(root, kImgClose, kCloseControl);
     eng::ProgressBar* bar = addBar(root, kVideoBar);
-    bar->runAction(
-        eng::Sequence::create(eng::ProgressFromTo::create(kVideoSeconds, 0, 100), eng::CallFunc::create([this] {
-                                  rewardPending_ = true;
-                                  closeOverlay(video_, "video");
-                              })));
+    videoStart_ = eng::SceneManager::instance().gameClock();
+    bar->runAction(eng::Sequence::create(eng::ProgressFromTo::create(kVideoSeconds, 0, 100),
+                                         eng::CallFunc::create([this] { endVideo(); })));
     video_->onDown = [this](eng::Vec2 p) {
-        if (within(p, kCloseControl)) closeOverlay(video_, "video");  // early close: no reward
+        if (within(p, kCloseControl)) endVideo();
     };
-    video_->onBack = [this] { closeOverlay(video_, "video"); };
+    video_->onBack = [this] { endVideo(); };
     showOverlay(video_, "video");
+}
+
+// Input comes before the actions in a frame, so a close in the frame the video reaches its end
+// would otherwise beat the bar's own ending: the video's time decides, and a video seen to its
+// end is rewarded however it closes. Before that an early close gives nothing.
+void OverlayHost::endVideo() {
+    const uint64_t seen = eng::SceneManager::instance().gameClock() - videoStart_;
+    const auto whole = static_cast<uint64_t>(std::llround(kVideoSeconds * eng::SceneManager::kFramesPerSecond));
+    if (seen >= whole) rewardPending_ = true;
+    closeOverlay(video_, "video");
 }
 
 void OverlayHost::buildAd() {
@@ -322,9 +354,11 @@ void OverlayHost::buildGate(const std::string& url) {
     gateUrl_ = url;
     gateTyped_.clear();
     gateWrong_ = 0;
-    // A number from 100 to 999 of the host's own stream (the game's random draws stay as they are).
-    eng::Random numbers(0x9e3779b97f4a7c15ull ^ ++gateQuestions_);
-    gateAnswer_ = std::to_string(100 + numbers.next() % 900);
+    // A number from 100 to 999 of the host's own stream, never the one the last gate asked.
+    const std::string last = gateAnswer_;
+    do {
+        gateAnswer_ = std::to_string(100 + gateNumbers_.next() % 900);
+    } while (gateAnswer_ == last);
     gate_ = std::make_shared<Overlay>();
     gate_->root = dimmedRoot();
     eng::Layer* root = gate_->root.get();
@@ -347,8 +381,9 @@ void OverlayHost::buildGate(const std::string& url) {
         *pressed = -1;
         if (key >= 0 && gateKeyAt(p) == key) gateKey(key);
     };
+    gate_->onCancel = [pressed] { *pressed = -1; };
     gate_->onBack = [this] { closeOverlay(gate_, "gate"); };
-    showOverlay(gate_, "gate");
+    showOverlay(gate_, "gate", {{"number", gateAnswer_}});
 }
 
 void OverlayHost::gateKey(int digit) {

@@ -22,6 +22,7 @@ protected:
         options.mode = mode;
         options.headless = true;
         options.opener = [this](const std::string& url) { opened.push_back(url); };
+        options.gateSeed = 7;  // the same numbers at every run of the test
         return host::installOverlayHost(options);
     }
     void touch(eng::Vec2 p) { runner->tap(p); }
@@ -31,6 +32,16 @@ protected:
             touch(host::gateKeyPoint(d - '0'));
             runner->step();
         }
+    }
+    // The gate's answer slots shown filled.
+    static int filledSlots() {
+        int filled = 0;
+        std::function<void(const eng::Node&)> count = [&](const eng::Node& n) {
+            if (shelltest::fileOf(&n) == "Host_GateSlotFull.png") ++filled;
+            for (const auto& child : n.getChildren()) count(*child);
+        };
+        count(*eng::SceneManager::instance().hostLayer());
+        return filled;
     }
     std::vector<std::string> opened;
 };
@@ -53,6 +64,43 @@ TEST_F(Desktop, AWatchedVideoIsRewardedOnceAfterFiveSeconds) {
     EXPECT_NE(overlays[0].find("\"kind\":\"video\""), std::string::npos);
     EXPECT_NE(overlays[0].find("\"shown\":true"), std::string::npos);
     EXPECT_NE(overlays[1].find("\"shown\":false"), std::string::npos);
+}
+
+// In the frame the video reaches 5.000 s the input comes before the bar's ending: a close there
+// (back key or close control) is a close after the end, and the watched video is rewarded.
+TEST_F(Desktop, AVideoClosedInItsLastFrameIsRewarded) {
+    struct Case {
+        const char* name;
+        int framesBefore;  // frames run between the request and the frame of the close
+        bool back;         // the back key, else the close control
+        bool rewarded;
+    };
+    const Case cases[] = {
+        {"back key at 4.983 s", 298, true, false},
+        {"back key at 5.000 s", 299, true, true},
+        {"close control at 4.983 s", 298, false, false},
+        {"close control at 5.000 s", 299, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::OverlayHost& h = start(host::AdMode::Video);
+        game::BridgeClass::ShowRewardedVideo();
+        runner->step(c.framesBefore);
+        ASSERT_TRUE(h.videoShown());
+        if (c.back) {
+            runner->back();
+        } else {
+            runner->down(0, host::kCloseControl);
+            runner->step();
+        }
+        EXPECT_FALSE(h.videoShown());
+        EXPECT_EQ(game::BridgeClass::checkVideoLoaded(), c.rewarded);
+        if (!c.back) {
+            runner->up(0, host::kCloseControl);
+            runner->step();
+        }
+        EXPECT_EQ(runner->traceLines("overlay").size() % 2, 0u) << "every video shown is closed once";
+    }
 }
 
 TEST_F(Desktop, ClosingTheVideoEarlyGivesNoReward) {
@@ -170,6 +218,59 @@ TEST_F(Desktop, OnlyATapThatBeginsAndEndsOnAKeyTypesIt) {
     type(answer);
     EXPECT_FALSE(h.gateShown()) << "the answer typed after the stray touches still counts from zero";
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// A touch the system cancels (a notification pulled down, a palm rejected) never was a tap.
+TEST_F(Desktop, ACancelledTouchTypesNothing) {
+    struct Case {
+        const char* name;
+        bool movedOff;  // slid off the key before the cancel
+    };
+    for (const Case c : {Case{"cancelled on its key", false}, Case{"cancelled off its key", true}}) {
+        SCOPED_TRACE(c.name);
+        host::OverlayHost& h = start(host::AdMode::Video);
+        game::BridgeClass::openURL("https://example.org/apps");
+        const std::string answer = h.gateAnswerForTests();
+        const eng::Vec2 key = host::gateKeyPoint(answer[0] - '0');
+        runner->down(0, key);
+        runner->step();
+        const eng::Vec2 at = c.movedOff ? key + eng::Vec2(0, host::kGateKeyHalf.height * 3) : key;
+        if (c.movedOff) runner->move(0, at);
+        runner->cancel(0, at);
+        runner->step();
+        EXPECT_TRUE(h.gateShown()) << "a cancel is no touch off the keys either";
+        EXPECT_EQ(filledSlots(), 0);
+        type(answer);
+        EXPECT_FALSE(h.gateShown()) << "the answer counts from its first digit";
+        EXPECT_EQ(opened.size(), 1u);
+        opened.clear();
+    }
+}
+
+// The gate's numbers: one stream per host, from the seed a test gives (else the system's entropy,
+// which the whole-program test gate_first_numbers_differ_by_launch checks over launches).
+TEST_F(Desktop, TheGatesNumbersFollowTheGivenSeedAndNeverRepeatTheLastOne) {
+    auto numbers = [this](uint64_t seed, int gates) {
+        start(host::AdMode::Video);
+        host::OverlayHost::Options options;
+        options.headless = true;
+        options.gateSeed = seed;
+        host::OverlayHost& h = host::installOverlayHost(options);
+        std::vector<std::string> asked;
+        for (int i = 0; i < gates; ++i) {
+            game::BridgeClass::openURL("https://example.org/apps");
+            asked.push_back(h.gateAnswerForTests());
+            runner->back();
+        }
+        return asked;
+    };
+    const std::vector<std::string> first = numbers(5, 400);
+    EXPECT_EQ(numbers(5, 400), first) << "a test's seed gives the same numbers again";
+    EXPECT_NE(numbers(6, 400), first);
+    for (size_t i = 1; i < first.size(); ++i) {
+        EXPECT_NE(first[i], first[i - 1]) << "gate " << i << " asks what the one before asked";
+        EXPECT_TRUE(first[i] >= "100" && first[i] <= "999" && first[i].size() == 3) << first[i];
+    }
 }
 
 TEST_F(Desktop, AChildsTapOffTheKeysClosesTheGate) {
