@@ -38,6 +38,8 @@ constexpr float kGateKeyTopY = 584.0f;
 constexpr float kGateKeyRowGap = 104.0f;
 constexpr int kGateSlotTag = 80;  // + slot index
 constexpr int kProgressTag = 71;
+// The colour of the gate's letters, which its pictures draw white (tools/art/gate_words.py's INK).
+constexpr eng::Color3B kGateInk{74, 42, 23};
 
 // Overlay art (SVG sources under assets/images/host/).
 const char* const kImgVideo = "Host_Video.png";
@@ -48,8 +50,8 @@ const char* const kImgBarBack = "Host_BarBack.png";
 const char* const kImgGate = "Host_Gate.png";
 const char* const kImgGateSlot = "Host_GateSlot.png";
 const char* const kImgGateSlotFull = "Host_GateSlotFull.png";
+const char* const kImgWordPill = "Host_WordPill.png";
 std::string keyImage(int digit) { return "Host_Key_" + std::to_string(digit) + ".png"; }
-std::string wordImage(int digit) { return "Host_Word_" + std::to_string(digit) + ".png"; }
 
 std::unique_ptr<OverlayHost>& installed() {
     static std::unique_ptr<OverlayHost> host;
@@ -203,7 +205,9 @@ struct OverlayHost::Overlay {
 };
 
 OverlayHost::OverlayHost(Options options)
-    : options_(std::move(options)), gateNumbers_(options_.gateSeed ? *options_.gateSeed : launchEntropy()) {}
+    : options_(std::move(options)), gateNumbers_(options_.gateSeed ? *options_.gateSeed : launchEntropy()) {
+    options_.language = chooseGateLanguage(options_.language, {});  // a code the table lacks: English
+}
 
 OverlayHost::~OverlayHost() {
     for (auto* slot : {&video_, &ad_, &gate_}) {
@@ -362,10 +366,16 @@ void OverlayHost::buildGate(const std::string& url) {
     gate_ = std::make_shared<Overlay>();
     gate_->root = dimmedRoot();
     eng::Layer* root = gate_->root.get();
-    addSprite(root, kImgGate, eng::Vec2(kGateCard.midX(), kGateCard.midY()));
+    // The card's lines and the words are pictures of the gate's language, loaded only when it shows.
+    const std::string& language = options_.language;
+    const eng::Vec2 card(kGateCard.midX(), kGateCard.midY());
+    addSprite(root, kImgGate, card);
+    addSprite(root, gateTextImage(language), card)->setColor(kGateInk);
     for (int i = 0; i < kGateDigits; ++i) {
         float offset = static_cast<float>(i - 1);
-        addSprite(root, wordImage(gateAnswer_[i] - '0'), eng::Vec2(384.0f + kGateWordGap * offset, kGateWordsY));
+        const eng::Vec2 word(384.0f + kGateWordGap * offset, kGateWordsY);
+        addSprite(root, kImgWordPill, word);
+        addSprite(root, gateWordImage(language, gateAnswer_[i] - '0'), word)->setColor(kGateInk);
         addSprite(root, kImgGateSlot, eng::Vec2(384.0f + kGateSlotGap * offset, kGateSlotsY))->setTag(kGateSlotTag + i);
     }
     for (int d = 0; d <= 9; ++d) addSprite(root, keyImage(d), gateKeyPoint(d));
@@ -383,7 +393,7 @@ void OverlayHost::buildGate(const std::string& url) {
     };
     gate_->onCancel = [pressed] { *pressed = -1; };
     gate_->onBack = [this] { closeOverlay(gate_, "gate"); };
-    showOverlay(gate_, "gate", {{"number", gateAnswer_}});
+    showOverlay(gate_, "gate", {{"number", gateAnswer_}, {"lang", language}});
 }
 
 void OverlayHost::gateKey(int digit) {

@@ -32,6 +32,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
+#include "overlayhost/GateLanguages.h"
 
 namespace eng {
 class Node;
@@ -86,6 +87,8 @@ public:
         // learns one by heart; a test fixes them with a seed of its own. Never the game's stream:
         // --seed and the game's draws stay as they are.
         std::optional<uint64_t> gateSeed;
+        // The gate's language, a code of gateLanguages() (chooseGateLanguage: --lang, the system's).
+        std::string language = kDefaultGateLanguage;
     };
 
     explicit OverlayHost(Options options);

@@ -1,12 +1,17 @@
 // The overlay host behind the bridge: advertisement modes, the rewarded video, the parental gate.
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/base/Random.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/MainScreen.h"
+#include "overlayhost/GateLanguages.h"
 #include "overlayhost/OverlayHost.h"
 #include "shell_Support.h"
 
@@ -32,6 +37,16 @@ protected:
             touch(host::gateKeyPoint(d - '0'));
             runner->step();
         }
+    }
+    // The files of every picture the host layer shows, in drawing order.
+    static std::vector<std::string> shownPictures() {
+        std::vector<std::string> files;
+        std::function<void(const eng::Node&)> visit = [&](const eng::Node& n) {
+            if (const std::string file = shelltest::fileOf(&n); !file.empty()) files.push_back(file);
+            for (const auto& child : n.getChildren()) visit(*child);
+        };
+        visit(*eng::SceneManager::instance().hostLayer());
+        return files;
     }
     // The gate's answer slots shown filled.
     static int filledSlots() {
@@ -488,3 +503,151 @@ TEST(OverlayHostModes, ParseAdMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text a picture's source draws (its SVG's <text> elements, one after the other).
+std::string pictureText(const std::string& png) {
+    const std::string name = png.substr(0, png.size() - 4);
+    std::ifstream in(std::string(PP_SOURCE_DIR) + "/assets/images/host/" + name + ".svg");
+    std::stringstream source;
+    source << in.rdbuf();
+    const std::string svg = source.str();
+    std::string text;
+    for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+        const size_t begin = svg.find('>', at) + 1;
+        text += (text.empty() ? "" : " ") + svg.substr(begin, svg.find("</text>", begin) - begin);
+    }
+    return text;
+}
+
+// The number a shown gate spells, read from its word pictures with `words` (each word's digit).
+std::string spelled(const std::vector<std::string>& pictures, const std::map<std::string, char>& words) {
+    std::string number;
+    for (const std::string& file : pictures) {
+        if (file.rfind("Host_Word_", 0) != 0 || file == "Host_WordPill.png") continue;
+        const auto word = words.find(pictureText(file));
+        number += word == words.end() ? '?' : word->second;
+    }
+    return number;
+}
+
+const std::map<std::string, char> kGerman{{"null", '0'}, {"eins", '1'},  {"zwei", '2'},   {"drei", '3'}, {"vier", '4'},
+                                          {"fünf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'}};
+const std::map<std::string, char> kEnglish{{"zero", '0'}, {"one", '1'}, {"two", '2'},   {"three", '3'}, {"four", '4'},
+                                           {"five", '5'}, {"six", '6'}, {"seven", '7'}, {"eight", '8'}, {"nine", '9'}};
+
+// The language as the desktop program chooses it, from `--lang` and a made-up environment.
+std::string chosen(const std::string& forced, const std::map<std::string, std::string>& environment) {
+    return host::chooseGateLanguage(forced, host::systemLanguageWishes([&](const char* name) -> const char* {
+                                        const auto it = environment.find(name);
+                                        return it == environment.end() ? nullptr : it->second.c_str();
+                                    }));
+}
+
+}  // namespace
+
+// With LANG=de_DE.UTF-8 the card and the words are German ones, the number the gate takes is the one
+// its words spell, and no other language's picture is loaded; a language the table lacks is English.
+TEST_F(Desktop, TheGateSpellsItsNumberInTheSystemsLanguage) {
+    struct Case {
+        const char* lang;
+        const char* shown;
+        const std::map<std::string, char>* words;
+    };
+    for (const Case& c : {Case{"de_DE.UTF-8", "de", &kGerman}, Case{"sw_KE.UTF-8", "en", &kEnglish}}) {
+        SCOPED_TRACE(c.lang);
+        start(host::AdMode::Video);
+        host::OverlayHost::Options options;
+        options.headless = true;
+        options.opener = [this](const std::string& url) { opened.push_back(url); };
+        options.language = chosen("", {{"LANG", c.lang}});
+        host::OverlayHost& h = host::installOverlayHost(options);
+        for (int gate = 0; gate < 4; ++gate) {
+            game::BridgeClass::openURL("https://example.org/apps");
+            const std::vector<std::string> pictures = shownPictures();
+            const std::string number = spelled(pictures, *c.words);
+            EXPECT_EQ(number, h.gateAnswerForTests());
+            EXPECT_NE(runner->traceLines("overlay").back().find("\"lang\":\"" + std::string(c.shown) + "\""),
+                      std::string::npos);
+            std::set<std::string> ofTheLanguage{host::gateTextImage(c.shown)};
+            for (int digit = 0; digit <= 9; ++digit) ofTheLanguage.insert(host::gateWordImage(c.shown, digit));
+            for (const std::string& file : pictures) {
+                const bool ofALanguage = file.rfind("Host_GateText_", 0) == 0 ||
+                                         (file.rfind("Host_Word_", 0) == 0 && file != "Host_WordPill.png");
+                EXPECT_TRUE(!ofALanguage || ofTheLanguage.count(file)) << file << " is of another language";
+            }
+            EXPECT_NE(std::find(pictures.begin(), pictures.end(), host::gateTextImage(c.shown)), pictures.end());
+            type(number);
+            EXPECT_FALSE(h.gateShown());
+        }
+        EXPECT_EQ(opened.size(), 4u);
+        opened.clear();
+    }
+}
+
+TEST(GateLanguages, TheSystemsLanguageAndTheOneForced) {
+    struct Case {
+        const char* name;
+        std::string forced;
+        std::map<std::string, std::string> environment;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"LANG", "", {{"LANG", "de_DE.UTF-8"}}, "de"},
+        {"LANG of a region", "", {{"LANG", "pt_BR.UTF-8"}}, "pt"},
+        {"LC_MESSAGES before LANG", "", {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "pl_PL.UTF-8"}}, "pl"},
+        {"LC_ALL before both", "", {{"LANG", "de_DE"}, {"LC_MESSAGES", "pl_PL"}, {"LC_ALL", "tr_TR.UTF-8"}}, "tr"},
+        {"the first the table has", "", {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C.UTF-8"}}, "ru"},
+        {"empty values are not set", "", {{"LANG", "nl_NL"}, {"LC_ALL", ""}}, "nl"},
+        {"an unknown language", "", {{"LANG", "sw_KE.UTF-8"}}, "en"},
+        {"the C locale", "", {{"LANG", "C"}}, "en"},
+        {"nothing set", "", {}, "en"},
+        {"--lang over the environment", "fr", {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "it_IT"}}, "fr"},
+        {"--lang as a locale", "es_ES.UTF-8", {}, "es"},
+        {"an unknown forced one", "xx", {{"LANG", "it_IT.UTF-8"}}, "it"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chosen(c.forced, c.environment), c.chosen) << c.name;
+}
+
+TEST(GateLanguages, CodesOfLocalesAndOfBrowserTags) {
+    struct Case {
+        const char* tag;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"de", "de"},     {"de_DE.UTF-8", "de"},
+        {"de-AT", "de"},  {"PT-br", "pt"},
+        {"sr@latin", ""}, {"english", ""},
+        {"", ""},         {"C", ""},
+        {"POSIX", ""},    {"e", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::gateLanguageOf(c.tag), c.code) << c.tag;
+    EXPECT_EQ(host::gateLanguages().front(), host::kDefaultGateLanguage);
+}
+
+// The languages here are the ones the art generator drew (tools/art/gate_words.py), each with ten
+// different words and a card, and the build made all their pictures.
+TEST(GateLanguages, EveryLanguageHasItsPicturesAndEveryPictureItsLanguage) {
+    std::set<std::string> drawn;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(PP_SOURCE_DIR) + "/assets/images/host")) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = "Host_GateText_";
+        if (name.rfind(prefix, 0) == 0) drawn.insert(name.substr(prefix.size(), name.size() - prefix.size() - 4));
+    }
+    const auto& known = host::gateLanguages();
+    EXPECT_EQ(drawn, std::set<std::string>(known.begin(), known.end()));
+    for (const std::string& code : known) {
+        SCOPED_TRACE(code);
+        std::set<std::string> words;
+        for (int digit = 0; digit <= 9; ++digit) {
+            words.insert(pictureText(host::gateWordImage(code, digit)));
+            EXPECT_TRUE(
+                std::filesystem::is_regular_file(std::string(PP_ASSET_DIR) + "/" + host::gateWordImage(code, digit)));
+        }
+        EXPECT_EQ(words.size(), 10u) << "ten different words";
+        EXPECT_FALSE(words.count(""));
+        EXPECT_FALSE(pictureText(host::gateTextImage(code)).empty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(PP_ASSET_DIR) + "/" + host::gateTextImage(code)));
+    }
+}
