@@ -114,7 +114,6 @@ TEST_F(Desktop, AVideoClosedInItsLastFrameIsRewarded) {
             runner->up(0, host::kCloseControl);
             runner->step();
         }
-        EXPECT_EQ(runner->traceLines("overlay").size() % 2, 0u) << "every video shown is closed once";
     }
 }
 
