@@ -1,8 +1,10 @@
 #include "overlayhost/OverlayHost.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -36,6 +38,8 @@ constexpr float kGateKeyTopY = 584.0f;
 constexpr float kGateKeyRowGap = 104.0f;
 constexpr int kGateSlotTag = 80;  // + slot index
 constexpr int kProgressTag = 71;
+// The colour of the gate's letters, which its pictures draw white (tools/art/gate_words.py's INK).
+constexpr eng::Color3B kGateInk{74, 42, 23};
 
 // Overlay art (SVG sources under assets/images/host/).
 const char* const kImgVideo = "Host_Video.png";
@@ -46,8 +50,8 @@ const char* const kImgBarBack = "Host_BarBack.png";
 const char* const kImgGate = "Host_Gate.png";
 const char* const kImgGateSlot = "Host_GateSlot.png";
 const char* const kImgGateSlotFull = "Host_GateSlotFull.png";
+const char* const kImgWordPill = "Host_WordPill.png";
 std::string keyImage(int digit) { return "Host_Key_" + std::to_string(digit) + ".png"; }
-std::string wordImage(int digit) { return "Host_Word_" + std::to_string(digit) + ".png"; }
 
 std::unique_ptr<OverlayHost>& installed() {
     static std::unique_ptr<OverlayHost> host;
@@ -151,6 +155,21 @@ const char* urlRefusal(const std::string& url) {
 
 bool isOpenableUrl(const std::string& url) { return urlRefusal(url) == nullptr; }
 
+uint64_t launchEntropy() {
+    try {
+        std::random_device device;
+        return (static_cast<uint64_t>(device()) << 32) ^ device();
+    } catch (const std::exception& e) {
+        // Not seen on Linux nor in a browser; a number nobody can predict from outside is still
+        // better than one fixed for every launch.
+        eng::log("overlay host: no system entropy (%s): the gate's numbers come from the clock", e.what());
+        const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        const auto wall = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        const auto where = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&now));  // moved by ASLR
+        return now ^ (wall << 17) ^ (where << 29);
+    }
+}
+
 std::string escapedForLog(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -181,10 +200,14 @@ struct OverlayHost::Overlay {
     std::function<void(eng::Vec2)> onDown;
     std::function<void(eng::Vec2)> onMove;
     std::function<void(eng::Vec2)> onUp;
+    std::function<void()> onCancel;  // the system took the touch back: it never was a tap
     std::function<void()> onBack;
 };
 
-OverlayHost::OverlayHost(Options options) : options_(std::move(options)) {}
+OverlayHost::OverlayHost(Options options)
+    : options_(std::move(options)), gateNumbers_(options_.gateSeed ? *options_.gateSeed : launchEntropy()) {
+    options_.language = chooseGateLanguage(options_.language, {});  // a code the table lacks: English
+}
 
 OverlayHost::~OverlayHost() {
     for (auto* slot : {&video_, &ad_, &gate_}) {
@@ -202,7 +225,7 @@ bool OverlayHost::videoShown() const { return shown(video_); }
 bool OverlayHost::adShown() const { return shown(ad_); }
 bool OverlayHost::gateShown() const { return shown(gate_); }
 
-void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
+void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind, const TextFields& more) {
     eng::Layer* root = slot->root.get();
     eng::EventListenerTouch* listener = eng::EventListenerTouch::create();
     listener->setSwallowTouches(true);
@@ -218,7 +241,9 @@ void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string&
     listener->onTouchEnded = [weak](eng::Touch* t, eng::Event*) {
         if (auto o = weak.lock(); o && o->onUp) o->onUp(t->getLocation());
     };
-    listener->onTouchCancelled = listener->onTouchEnded;
+    listener->onTouchCancelled = [weak](eng::Touch*, eng::Event*) {
+        if (auto o = weak.lock(); o && o->onCancel) o->onCancel();
+    };
     // The back key is the overlay's: the host layer is offered keys before the screen, and the
     // overlay stops both the press and the release there, whatever it does with them.
     eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
@@ -234,7 +259,10 @@ void OverlayHost::showOverlay(std::shared_ptr<Overlay>& slot, const std::string&
     eng::EventDispatcher& dispatcher = eng::SceneManager::instance().eventDispatcher();
     dispatcher.addEventListenerWithSceneGraphPriority(listener, root);
     dispatcher.addEventListenerWithSceneGraphPriority(keys, root);
-    eng::trace(eng::TraceEvent("overlay").str("kind", kind).boolean("shown", true));
+    eng::TraceEvent shownLine("overlay");
+    shownLine.str("kind", kind).boolean("shown", true);
+    for (const auto& [key, value] : more) shownLine.str(key, value);
+    eng::trace(shownLine);
 }
 
 void OverlayHost::closeOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind) {
@@ -285,16 +313,24 @@ void OverlayHost::buildVideo() {
     addSprite(root, kImgVideo, kPanel);
     addSprite(root, kImgClose, kCloseControl);
     eng::ProgressBar* bar = addBar(root, kVideoBar);
-    bar->runAction(
-        eng::Sequence::create(eng::ProgressFromTo::create(kVideoSeconds, 0, 100), eng::CallFunc::create([this] {
-                                  rewardPending_ = true;
-                                  closeOverlay(video_, "video");
-                              })));
+    videoStart_ = eng::SceneManager::instance().gameClock();
+    bar->runAction(eng::Sequence::create(eng::ProgressFromTo::create(kVideoSeconds, 0, 100),
+                                         eng::CallFunc::create([this] { endVideo(); })));
     video_->onDown = [this](eng::Vec2 p) {
-        if (within(p, kCloseControl)) closeOverlay(video_, "video");  // early close: no reward
+        if (within(p, kCloseControl)) endVideo();
     };
-    video_->onBack = [this] { closeOverlay(video_, "video"); };
+    video_->onBack = [this] { endVideo(); };
     showOverlay(video_, "video");
+}
+
+// Input comes before the actions in a frame, so a close in the frame the video reaches its end
+// would otherwise beat the bar's own ending: the video's time decides, and a video seen to its
+// end is rewarded however it closes. Before that an early close gives nothing.
+void OverlayHost::endVideo() {
+    const uint64_t seen = eng::SceneManager::instance().gameClock() - videoStart_;
+    const auto whole = static_cast<uint64_t>(std::llround(kVideoSeconds * eng::SceneManager::kFramesPerSecond));
+    if (seen >= whole) rewardPending_ = true;
+    closeOverlay(video_, "video");
 }
 
 void OverlayHost::buildAd() {
@@ -322,16 +358,24 @@ void OverlayHost::buildGate(const std::string& url) {
     gateUrl_ = url;
     gateTyped_.clear();
     gateWrong_ = 0;
-    // A number from 100 to 999 of the host's own stream (the game's random draws stay as they are).
-    eng::Random numbers(0x9e3779b97f4a7c15ull ^ ++gateQuestions_);
-    gateAnswer_ = std::to_string(100 + numbers.next() % 900);
+    // A number from 100 to 999 of the host's own stream, never the one the last gate asked.
+    const std::string last = gateAnswer_;
+    do {
+        gateAnswer_ = std::to_string(100 + gateNumbers_.next() % 900);
+    } while (gateAnswer_ == last);
     gate_ = std::make_shared<Overlay>();
     gate_->root = dimmedRoot();
     eng::Layer* root = gate_->root.get();
-    addSprite(root, kImgGate, eng::Vec2(kGateCard.midX(), kGateCard.midY()));
+    // The card's lines and the words are pictures of the gate's language, loaded only when it shows.
+    const std::string& language = options_.language;
+    const eng::Vec2 card(kGateCard.midX(), kGateCard.midY());
+    addSprite(root, kImgGate, card);
+    addSprite(root, gateTextImage(language), card)->setColor(kGateInk);
     for (int i = 0; i < kGateDigits; ++i) {
         float offset = static_cast<float>(i - 1);
-        addSprite(root, wordImage(gateAnswer_[i] - '0'), eng::Vec2(384.0f + kGateWordGap * offset, kGateWordsY));
+        const eng::Vec2 word(384.0f + kGateWordGap * offset, kGateWordsY);
+        addSprite(root, kImgWordPill, word);
+        addSprite(root, gateWordImage(language, gateAnswer_[i] - '0'), word)->setColor(kGateInk);
         addSprite(root, kImgGateSlot, eng::Vec2(384.0f + kGateSlotGap * offset, kGateSlotsY))->setTag(kGateSlotTag + i);
     }
     for (int d = 0; d <= 9; ++d) addSprite(root, keyImage(d), gateKeyPoint(d));
@@ -347,8 +391,9 @@ void OverlayHost::buildGate(const std::string& url) {
         *pressed = -1;
         if (key >= 0 && gateKeyAt(p) == key) gateKey(key);
     };
+    gate_->onCancel = [pressed] { *pressed = -1; };
     gate_->onBack = [this] { closeOverlay(gate_, "gate"); };
-    showOverlay(gate_, "gate");
+    showOverlay(gate_, "gate", {{"number", gateAnswer_}, {"lang", language}});
 }
 
 void OverlayHost::gateKey(int digit) {

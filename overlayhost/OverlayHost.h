@@ -5,14 +5,16 @@
 // Advertisement modes (--ads MODE):
 //   video (default)  no full-screen advertisement (the request is only traced); a rewarded video is
 //                    an overlay with a 5 s progress bar, after which getAdScaleRatio reports the
-//                    reward once; its close control ends it early without a reward.
+//                    reward once; its close control ends it early without a reward (a close in
+//                    the bar's last frame comes after its end and is rewarded).
 //   all              as video, and the full-screen advertisement is a labelled house card whose
 //                    close control answers after 2 s; it closes by itself after 5 s. No network.
 //   grant            nothing is shown; a rewarded video is rewarded at once.
 // Opening a web page needs a grown-up: a parental gate spells a three-digit number in words, to be
-// typed on a keypad of ten digits (three wrong answers or a touch off the keys close it); only
-// http and https addresses are opened, by the platform's opener (no shell). A headless run never
-// starts the opener and only traces the address.
+// typed on a keypad of ten digits (three wrong answers or a touch off the keys close it; a cancelled
+// touch types nothing), each showing another number than the last; only http and https addresses
+// are opened, by the platform's opener (no shell). A headless run never starts the opener and only
+// traces the address.
 //
 // While an overlay shows, the device back key is its own and never reaches the screen under it: it
 // closes the video without a reward, the house card once its close control answers (before that it
@@ -22,10 +24,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/Random.h"
 #include "engine/base/Ref.h"
+#include "overlayhost/GateLanguages.h"
 
 namespace eng {
 class Node;
@@ -56,6 +63,10 @@ inline constexpr eng::Size kGateKeyHalf{62.0f, 50.0f};                // a key's
 // Centre of the key of `digit` (0 to 9): 1 2 3 / 4 5 6 / 7 8 9 / 0.
 eng::Vec2 gateKeyPoint(int digit);
 
+// 64 bits of the system's entropy (std::random_device: getrandom on Linux, the browser's crypto in
+// the browser), else of the clock and the process where it has none.
+uint64_t launchEntropy();
+
 // Whether an address may be opened: http:// or https:// with a host, no spaces or control characters.
 bool isOpenableUrl(const std::string& url);
 // Why an address may not be opened ("not http or https", "a control character", "a space", "no
@@ -72,6 +83,12 @@ public:
         bool headless = false;
         // Opens an address; default: the platform's eng::openLink (never in a headless run).
         std::function<void(const std::string& url)> opener;
+        // The gate's numbers come from the system's entropy, new at every launch, so that no child
+        // learns one by heart; a test fixes them with a seed of its own. Never the game's stream:
+        // --seed and the game's draws stay as they are.
+        std::optional<uint64_t> gateSeed;
+        // The gate's language, a code of gateLanguages() (chooseGateLanguage: --lang, the system's).
+        std::string language = kDefaultGateLanguage;
     };
 
     explicit OverlayHost(Options options);
@@ -95,12 +112,15 @@ public:
 
 private:
     struct Overlay;
-    void showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind);
+    using TextFields = std::vector<std::pair<std::string, std::string>>;
+    // Shows the overlay; its trace line gets the fields of `more` after "shown".
+    void showOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind, const TextFields& more = {});
     void closeOverlay(std::shared_ptr<Overlay>& slot, const std::string& kind);
     bool shown(const std::shared_ptr<Overlay>& slot) const;
     void buildVideo();
     void buildAd();
     void buildGate(const std::string& url);
+    void endVideo();
     void gateKey(int digit);
     void gatePassed();
     void openNow(const std::string& url);
@@ -110,7 +130,8 @@ private:
     std::string gateUrl_;
     std::string gateAnswer_, gateTyped_;
     int gateWrong_ = 0;
-    uint64_t gateQuestions_ = 0;  // gates shown: each asks another number
+    eng::Random gateNumbers_;
+    uint64_t videoStart_ = 0;  // the game clock's frame the video started in
     std::shared_ptr<Overlay> video_, ad_, gate_;
 };
 

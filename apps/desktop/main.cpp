@@ -25,6 +25,7 @@ struct GameOptions {
     float fill = -1.0f;
     host::AdMode ads = host::AdMode::Video;
     bool autoplay = false;
+    std::string gateLanguage;  // --lang: "" for the system's
 };
 
 }  // namespace
@@ -58,6 +59,15 @@ int main(int argc, char** argv) {
                         game::MainScreen::setMoreAppsUrl(v);
                         return true;
                     });
+        std::string codes;
+        for (const std::string& code : host::gateLanguages()) codes += (codes.empty() ? "" : " ") + code;
+        cl.addValue("--lang", "CODE",
+                    "the parental gate's language: " + codes +
+                        " (default: the first of LC_ALL, LC_MESSAGES, LANG it has, else en)",
+                    [&](const std::string& v) {
+                        options.gateLanguage = host::gateLanguageOf(v);
+                        return !options.gateLanguage.empty();
+                    });
         cl.addFlag("--no-hints", "no helping hand after idle time and no wiggle on a locked item (the screens alone)",
                    [] { game::Hints::setEnabled(false); });
         cl.addFlag("--autoplay", "a bot plays every level (ends the run by itself)", [&] { options.autoplay = true; });
@@ -71,6 +81,7 @@ int main(int argc, char** argv) {
         host::OverlayHost::Options hostOptions;
         hostOptions.mode = options.ads;
         hostOptions.headless = run.headless;
+        hostOptions.language = host::chooseGateLanguage(options.gateLanguage, host::systemLanguageWishes(std::getenv));
         host::installOverlayHost(hostOptions);
         if ((options.autoplay || (bot && bot->wanted())) && bot) bot->beforeLaunch(run);
     };

@@ -9,8 +9,9 @@
 
 namespace web {
 
-// Installs the host; `mode` as the desktop's --ads.
-host::OverlayHost& installPageHost(host::AdMode mode);
+// Installs the host; `mode` as the desktop's --ads, `language` the parental gate's (a code of
+// host::gateLanguages()).
+host::OverlayHost& installPageHost(host::AdMode mode, const std::string& language);
 
 // The address the page was asked to open last (tests), "" before any.
 const std::string& lastOpenedUrl();

@@ -2,6 +2,8 @@
 // the page's address gives:
 //   ?ads=video|all|grant   advertisements, as the desktop's --ads (default video)
 //   ?seed=N                the game's random seed (default: from the clock)
+//   ?lang=CODE             the parental gate's language, as the desktop's --lang (default: the
+//                          first of the browser's languages the gate has, else English)
 //   ?bot=LIST              the autoplay bot plays the levels of LIST (e.g. 1); its touches and back
 //                          keys are handed to the page, which plays them back as browser input
 //                          (page tests; see WebRunner::setRelay)
@@ -10,6 +12,7 @@
 // The page reads the running game through pp_probe() (a JSON object).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,12 +43,23 @@
 #include "game/shell/Product.h"
 #include "game/shell/ScreenFrame.h"
 #include "game/stations/EatingView.h"
+#include "overlayhost/GateLanguages.h"
 #include "overlayhost/OverlayHost.h"
 
 // clang-format off
 // The value of `name` in the page address's query, or "" (the caller frees the copy).
 EM_JS(char*, pp_query, (const char* name), {
     var v = new URLSearchParams(window.location.search).get(UTF8ToString(name)) || "";
+    var n = lengthBytesUTF8(v) + 1;
+    var p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+// The browser's languages in its order of preference, comma-separated ("de-AT,de,en"; the caller
+// frees the copy).
+EM_JS(char*, pp_languages, (), {
+    var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""];
+    var v = Array.prototype.join.call(list, ",");
     var n = lengthBytesUTF8(v) + 1;
     var p = _malloc(n);
     stringToUTF8(v, p, n);
@@ -212,9 +226,25 @@ int main() {
         }
     }
 
+    const std::string langText = query("lang");
+    if (!langText.empty() && host::gateLanguageOf(langText).empty())
+        eng::log("web: ?lang=%s is not a language the parental gate has", langText.c_str());
+    std::vector<std::string> wishes;
+    {
+        char* p = pp_languages();
+        std::string list = p ? p : "";
+        std::free(p);
+        for (size_t at = 0; at <= list.size();) {
+            const size_t comma = std::min(list.find(',', at), list.size());
+            if (comma > at) wishes.push_back(list.substr(at, comma - at));
+            at = comma + 1;
+        }
+    }
+    const std::string language = host::chooseGateLanguage(langText, wishes);
+
     eng::ProgramHooks hooks;
-    hooks.beforeLaunch = [ads](const eng::RunOptions& run) {
-        web::installPageHost(ads);
+    hooks.beforeLaunch = [ads, language](const eng::RunOptions& run) {
+        web::installPageHost(ads, language);
         if (g_bot.player) g_bot.player->beforeLaunch(run);
     };
     hooks.everyFrame = [](int&) {

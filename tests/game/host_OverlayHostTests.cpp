@@ -1,12 +1,17 @@
 // The overlay host behind the bridge: advertisement modes, the rewarded video, the parental gate.
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/base/Random.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/screens/LevelScreen.h"
 #include "game/screens/MainScreen.h"
+#include "overlayhost/GateLanguages.h"
 #include "overlayhost/OverlayHost.h"
 #include "shell_Support.h"
 
@@ -22,6 +27,7 @@ protected:
         options.mode = mode;
         options.headless = true;
         options.opener = [this](const std::string& url) { opened.push_back(url); };
+        options.gateSeed = 7;  // the same numbers at every run of the test
         return host::installOverlayHost(options);
     }
     void touch(eng::Vec2 p) { runner->tap(p); }
@@ -31,6 +37,26 @@ protected:
             touch(host::gateKeyPoint(d - '0'));
             runner->step();
         }
+    }
+    // The files of every picture the host layer shows, in drawing order.
+    static std::vector<std::string> shownPictures() {
+        std::vector<std::string> files;
+        std::function<void(const eng::Node&)> visit = [&](const eng::Node& n) {
+            if (const std::string file = shelltest::fileOf(&n); !file.empty()) files.push_back(file);
+            for (const auto& child : n.getChildren()) visit(*child);
+        };
+        visit(*eng::SceneManager::instance().hostLayer());
+        return files;
+    }
+    // The gate's answer slots shown filled.
+    static int filledSlots() {
+        int filled = 0;
+        std::function<void(const eng::Node&)> count = [&](const eng::Node& n) {
+            if (shelltest::fileOf(&n) == "Host_GateSlotFull.png") ++filled;
+            for (const auto& child : n.getChildren()) count(*child);
+        };
+        count(*eng::SceneManager::instance().hostLayer());
+        return filled;
     }
     std::vector<std::string> opened;
 };
@@ -53,6 +79,42 @@ TEST_F(Desktop, AWatchedVideoIsRewardedOnceAfterFiveSeconds) {
     EXPECT_NE(overlays[0].find("\"kind\":\"video\""), std::string::npos);
     EXPECT_NE(overlays[0].find("\"shown\":true"), std::string::npos);
     EXPECT_NE(overlays[1].find("\"shown\":false"), std::string::npos);
+}
+
+// In the frame the video reaches 5.000 s the input comes before the bar's ending: a close there
+// (back key or close control) is a close after the end, and the watched video is rewarded.
+TEST_F(Desktop, AVideoClosedInItsLastFrameIsRewarded) {
+    struct Case {
+        const char* name;
+        int framesBefore;  // frames run between the request and the frame of the close
+        bool back;         // the back key, else the close control
+        bool rewarded;
+    };
+    const Case cases[] = {
+        {"back key at 4.983 s", 298, true, false},
+        {"back key at 5.000 s", 299, true, true},
+        {"close control at 4.983 s", 298, false, false},
+        {"close control at 5.000 s", 299, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::OverlayHost& h = start(host::AdMode::Video);
+        game::BridgeClass::ShowRewardedVideo();
+        runner->step(c.framesBefore);
+        ASSERT_TRUE(h.videoShown());
+        if (c.back) {
+            runner->back();
+        } else {
+            runner->down(0, host::kCloseControl);
+            runner->step();
+        }
+        EXPECT_FALSE(h.videoShown());
+        EXPECT_EQ(game::BridgeClass::checkVideoLoaded(), c.rewarded);
+        if (!c.back) {
+            runner->up(0, host::kCloseControl);
+            runner->step();
+        }
+    }
 }
 
 TEST_F(Desktop, ClosingTheVideoEarlyGivesNoReward) {
@@ -170,6 +232,59 @@ TEST_F(Desktop, OnlyATapThatBeginsAndEndsOnAKeyTypesIt) {
     type(answer);
     EXPECT_FALSE(h.gateShown()) << "the answer typed after the stray touches still counts from zero";
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// A touch the system cancels (a notification pulled down, a palm rejected) never was a tap.
+TEST_F(Desktop, ACancelledTouchTypesNothing) {
+    struct Case {
+        const char* name;
+        bool movedOff;  // slid off the key before the cancel
+    };
+    for (const Case c : {Case{"cancelled on its key", false}, Case{"cancelled off its key", true}}) {
+        SCOPED_TRACE(c.name);
+        host::OverlayHost& h = start(host::AdMode::Video);
+        game::BridgeClass::openURL("https://example.org/apps");
+        const std::string answer = h.gateAnswerForTests();
+        const eng::Vec2 key = host::gateKeyPoint(answer[0] - '0');
+        runner->down(0, key);
+        runner->step();
+        const eng::Vec2 at = c.movedOff ? key + eng::Vec2(0, host::kGateKeyHalf.height * 3) : key;
+        if (c.movedOff) runner->move(0, at);
+        runner->cancel(0, at);
+        runner->step();
+        EXPECT_TRUE(h.gateShown()) << "a cancel is no touch off the keys either";
+        EXPECT_EQ(filledSlots(), 0);
+        type(answer);
+        EXPECT_FALSE(h.gateShown()) << "the answer counts from its first digit";
+        EXPECT_EQ(opened.size(), 1u);
+        opened.clear();
+    }
+}
+
+// The gate's numbers: one stream per host, from the seed a test gives (else the system's entropy,
+// which the whole-program test gate_first_numbers_differ_by_launch checks over launches).
+TEST_F(Desktop, TheGatesNumbersFollowTheGivenSeedAndNeverRepeatTheLastOne) {
+    auto numbers = [this](uint64_t seed, int gates) {
+        start(host::AdMode::Video);
+        host::OverlayHost::Options options;
+        options.headless = true;
+        options.gateSeed = seed;
+        host::OverlayHost& h = host::installOverlayHost(options);
+        std::vector<std::string> asked;
+        for (int i = 0; i < gates; ++i) {
+            game::BridgeClass::openURL("https://example.org/apps");
+            asked.push_back(h.gateAnswerForTests());
+            runner->back();
+        }
+        return asked;
+    };
+    const std::vector<std::string> first = numbers(5, 400);
+    EXPECT_EQ(numbers(5, 400), first) << "a test's seed gives the same numbers again";
+    EXPECT_NE(numbers(6, 400), first);
+    for (size_t i = 1; i < first.size(); ++i) {
+        EXPECT_NE(first[i], first[i - 1]) << "gate " << i << " asks what the one before asked";
+        EXPECT_TRUE(first[i] >= "100" && first[i] <= "999" && first[i].size() == 3) << first[i];
+    }
 }
 
 TEST_F(Desktop, AChildsTapOffTheKeysClosesTheGate) {
@@ -387,3 +502,151 @@ TEST(OverlayHostModes, ParseAdMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text a picture's source draws (its SVG's <text> elements, one after the other).
+std::string pictureText(const std::string& png) {
+    const std::string name = png.substr(0, png.size() - 4);
+    std::ifstream in(std::string(PP_SOURCE_DIR) + "/assets/images/host/" + name + ".svg");
+    std::stringstream source;
+    source << in.rdbuf();
+    const std::string svg = source.str();
+    std::string text;
+    for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+        const size_t begin = svg.find('>', at) + 1;
+        text += (text.empty() ? "" : " ") + svg.substr(begin, svg.find("</text>", begin) - begin);
+    }
+    return text;
+}
+
+// The number a shown gate spells, read from its word pictures with `words` (each word's digit).
+std::string spelled(const std::vector<std::string>& pictures, const std::map<std::string, char>& words) {
+    std::string number;
+    for (const std::string& file : pictures) {
+        if (file.rfind("Host_Word_", 0) != 0 || file == "Host_WordPill.png") continue;
+        const auto word = words.find(pictureText(file));
+        number += word == words.end() ? '?' : word->second;
+    }
+    return number;
+}
+
+const std::map<std::string, char> kGerman{{"null", '0'}, {"eins", '1'},  {"zwei", '2'},   {"drei", '3'}, {"vier", '4'},
+                                          {"fünf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'}};
+const std::map<std::string, char> kEnglish{{"zero", '0'}, {"one", '1'}, {"two", '2'},   {"three", '3'}, {"four", '4'},
+                                           {"five", '5'}, {"six", '6'}, {"seven", '7'}, {"eight", '8'}, {"nine", '9'}};
+
+// The language as the desktop program chooses it, from `--lang` and a made-up environment.
+std::string chosen(const std::string& forced, const std::map<std::string, std::string>& environment) {
+    return host::chooseGateLanguage(forced, host::systemLanguageWishes([&](const char* name) -> const char* {
+                                        const auto it = environment.find(name);
+                                        return it == environment.end() ? nullptr : it->second.c_str();
+                                    }));
+}
+
+}  // namespace
+
+// With LANG=de_DE.UTF-8 the card and the words are German ones, the number the gate takes is the one
+// its words spell, and no other language's picture is loaded; a language the table lacks is English.
+TEST_F(Desktop, TheGateSpellsItsNumberInTheSystemsLanguage) {
+    struct Case {
+        const char* lang;
+        const char* shown;
+        const std::map<std::string, char>* words;
+    };
+    for (const Case& c : {Case{"de_DE.UTF-8", "de", &kGerman}, Case{"sw_KE.UTF-8", "en", &kEnglish}}) {
+        SCOPED_TRACE(c.lang);
+        start(host::AdMode::Video);
+        host::OverlayHost::Options options;
+        options.headless = true;
+        options.opener = [this](const std::string& url) { opened.push_back(url); };
+        options.language = chosen("", {{"LANG", c.lang}});
+        host::OverlayHost& h = host::installOverlayHost(options);
+        for (int gate = 0; gate < 4; ++gate) {
+            game::BridgeClass::openURL("https://example.org/apps");
+            const std::vector<std::string> pictures = shownPictures();
+            const std::string number = spelled(pictures, *c.words);
+            EXPECT_EQ(number, h.gateAnswerForTests());
+            EXPECT_NE(runner->traceLines("overlay").back().find("\"lang\":\"" + std::string(c.shown) + "\""),
+                      std::string::npos);
+            std::set<std::string> ofTheLanguage{host::gateTextImage(c.shown)};
+            for (int digit = 0; digit <= 9; ++digit) ofTheLanguage.insert(host::gateWordImage(c.shown, digit));
+            for (const std::string& file : pictures) {
+                const bool ofALanguage = file.rfind("Host_GateText_", 0) == 0 ||
+                                         (file.rfind("Host_Word_", 0) == 0 && file != "Host_WordPill.png");
+                EXPECT_TRUE(!ofALanguage || ofTheLanguage.count(file)) << file << " is of another language";
+            }
+            EXPECT_NE(std::find(pictures.begin(), pictures.end(), host::gateTextImage(c.shown)), pictures.end());
+            type(number);
+            EXPECT_FALSE(h.gateShown());
+        }
+        EXPECT_EQ(opened.size(), 4u);
+        opened.clear();
+    }
+}
+
+TEST(GateLanguages, TheSystemsLanguageAndTheOneForced) {
+    struct Case {
+        const char* name;
+        std::string forced;
+        std::map<std::string, std::string> environment;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"LANG", "", {{"LANG", "de_DE.UTF-8"}}, "de"},
+        {"LANG of a region", "", {{"LANG", "pt_BR.UTF-8"}}, "pt"},
+        {"LC_MESSAGES before LANG", "", {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "pl_PL.UTF-8"}}, "pl"},
+        {"LC_ALL before both", "", {{"LANG", "de_DE"}, {"LC_MESSAGES", "pl_PL"}, {"LC_ALL", "tr_TR.UTF-8"}}, "tr"},
+        {"the first the table has", "", {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C.UTF-8"}}, "ru"},
+        {"empty values are not set", "", {{"LANG", "nl_NL"}, {"LC_ALL", ""}}, "nl"},
+        {"an unknown language", "", {{"LANG", "sw_KE.UTF-8"}}, "en"},
+        {"the C locale", "", {{"LANG", "C"}}, "en"},
+        {"nothing set", "", {}, "en"},
+        {"--lang over the environment", "fr", {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "it_IT"}}, "fr"},
+        {"--lang as a locale", "es_ES.UTF-8", {}, "es"},
+        {"an unknown forced one", "xx", {{"LANG", "it_IT.UTF-8"}}, "it"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chosen(c.forced, c.environment), c.chosen) << c.name;
+}
+
+TEST(GateLanguages, CodesOfLocalesAndOfBrowserTags) {
+    struct Case {
+        const char* tag;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"de", "de"},     {"de_DE.UTF-8", "de"},
+        {"de-AT", "de"},  {"PT-br", "pt"},
+        {"sr@latin", ""}, {"english", ""},
+        {"", ""},         {"C", ""},
+        {"POSIX", ""},    {"e", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::gateLanguageOf(c.tag), c.code) << c.tag;
+    EXPECT_EQ(host::gateLanguages().front(), host::kDefaultGateLanguage);
+}
+
+// The languages here are the ones the art generator drew (tools/art/gate_words.py), each with ten
+// different words and a card, and the build made all their pictures.
+TEST(GateLanguages, EveryLanguageHasItsPicturesAndEveryPictureItsLanguage) {
+    std::set<std::string> drawn;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(PP_SOURCE_DIR) + "/assets/images/host")) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = "Host_GateText_";
+        if (name.rfind(prefix, 0) == 0) drawn.insert(name.substr(prefix.size(), name.size() - prefix.size() - 4));
+    }
+    const auto& known = host::gateLanguages();
+    EXPECT_EQ(drawn, std::set<std::string>(known.begin(), known.end()));
+    for (const std::string& code : known) {
+        SCOPED_TRACE(code);
+        std::set<std::string> words;
+        for (int digit = 0; digit <= 9; ++digit) {
+            words.insert(pictureText(host::gateWordImage(code, digit)));
+            EXPECT_TRUE(
+                std::filesystem::is_regular_file(std::string(PP_ASSET_DIR) + "/" + host::gateWordImage(code, digit)));
+        }
+        EXPECT_EQ(words.size(), 10u) << "ten different words";
+        EXPECT_FALSE(words.count(""));
+        EXPECT_FALSE(pictureText(host::gateTextImage(code)).empty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(PP_ASSET_DIR) + "/" + host::gateTextImage(code)));
+    }
+}

@@ -16,6 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import food  # noqa: E402
+import gate_words  # noqa: E402
 import hand  # noqa: E402
 from food import place  # noqa: E402
 from svglib import (BERRY, CREAM, CRUST, DARK, LEAF, MINT, MUSTARD, ORANGE, OUTLINE, PINK, SKY,  # noqa: E402
@@ -1386,7 +1387,7 @@ def main():
     with open(manifest, "w", encoding="utf-8") as out:
         for name in sorted(IMAGES):
             out.write(name + ".png\n")
-    print("wrote %d images" % len(written))
+    print("wrote %d images and %d pictures of the parental gate" % (len(written), gate_words.write(ROOT)))
     import bands  # the full-screen pictures' bands, in assets/images/bands/
     bands.main()
 
