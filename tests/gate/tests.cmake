@@ -5,9 +5,11 @@ if(NOT TARGET pan-and-plate)
 endif()
 set(pp_gate_dir ${CMAKE_CURRENT_BINARY_DIR}/gate-runs)
 
-# A child who saw one gate's number must not pass the next launch's with it.
+# A child who saw one gate's number must not pass the next launch's with it. A fixed stream asks
+# the same number in all 100 launches; fair draws put one number in 4 of them about once in 250
+# runs, in 6 about once in 500,000, so the bound is 5: the test does not fail by chance.
 add_test(NAME gate_first_numbers_differ_by_launch
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/first_numbers.sh $<TARGET_FILE:pan-and-plate> ${pp_gate_dir}/first 100 3)
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/first_numbers.sh $<TARGET_FILE:pan-and-plate> ${pp_gate_dir}/first 100 5)
 set_tests_properties(gate_first_numbers_differ_by_launch PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" TIMEOUT 600
                      FAIL_REGULAR_EXPRESSION "runtime error|Sanitizer|misuse: ")
 
