@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/ImageCodec.h"
@@ -39,7 +41,14 @@ constexpr uint32_t kDepthLevels = 65000;
 // through its quad's mapping (the same for every vertex of a draw, so it reaches the fragment exactly):
 // a quad and the mesh that stands for it then sample each pixel at the very same point, whatever
 // triangles cover it. Elsewhere it is interpolated from the vertices.
+//
+// The sources compile as GLSL ES 1.00 and as desktop GLSL 1.20 (see versionLines()): the precision
+// qualifiers are read only under GL_ES and defined away elsewhere.
 const char* kVertexShader = R"(
+#ifndef GL_ES
+#define highp
+#define mediump
+#endif
 attribute vec3 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
@@ -64,7 +73,12 @@ void main() {
 )";
 
 const char* kFragmentShader = R"(
+#ifdef GL_ES
 precision mediump float;
+#else
+#define highp
+#define mediump
+#endif
 uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_color;
@@ -149,20 +163,46 @@ struct Bounds {
     }
 };
 
-GLuint compile(GLenum type, const char* src, uint8_t program) {
+// The line every shader starts with, in the order tried. A GL ES context reads the sources as they
+// are (GLSL ES 1.00). Desktop GL reads a source without a #version line as GLSL 1.10, which has no
+// precision qualifiers and links nothing here: it is told GLSL ES 1.00 where it takes that (desktop
+// GL 4.1, or ES 2 compatibility), else GLSL 1.20.
+std::vector<const char*> versionLines(bool es) {
+    if (es) return {""};
+    return {"#version 100\n", "#version 120\n"};
+}
+
+const char* glText(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text != nullptr ? text : "?";
+}
+
+bool contextIsES() { return std::strncmp(glText(GL_VERSION), "OpenGL ES", 9) == 0; }
+
+// The info log of a shader (glGetShaderiv, glGetShaderInfoLog) or a program (the program ones).
+template <class GetIv, class GetLog>
+std::string infoLog(GLuint object, GetIv getIv, GetLog getLog) {
+    GLint length = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string info(static_cast<size_t>(std::max(length, 1)), '\0');
+    getLog(object, static_cast<GLsizei>(info.size()), nullptr, info.data());
+    info.resize(std::strlen(info.c_str()));
+    return info;
+}
+
+// A shader of the variant `program`; `problem` gets its info log when it does not compile.
+GLuint compile(GLenum type, const char* version, const char* src, uint8_t program, std::string& problem) {
     GLuint s = glCreateShader(type);
-    const char* parts[4] = {(program & kMapped) != 0 ? "#define PIXEL_MAPPED 1\n" : "",
+    const char* parts[5] = {version, (program & kMapped) != 0 ? "#define PIXEL_MAPPED 1\n" : "",
                             (program & kUntinted) != 0 ? "#define UNTINTED 1\n" : "",
                             program == kUntextured ? "#define UNTEXTURED 1\n" : "", src};
-    glShaderSource(s, 4, parts, nullptr);
+    glShaderSource(s, 5, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {};
-        glGetShaderInfoLog(s, sizeof info, nullptr, info);
-        log("GL shader does not compile: %s", info);
-    }
+    if (!ok)
+        problem += std::string(type == GL_VERTEX_SHADER ? " vertex shader: " : " fragment shader: ") +
+                   infoLog(s, glGetShaderiv, glGetShaderInfoLog);
     return s;
 }
 
@@ -171,11 +211,14 @@ class GLRenderer final : public Renderer {
 
 public:
     GLRenderer() {
+        const bool es = contextIsES();
         GLint range[2] = {0, 0}, precision = 0;
         glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
-        pixelMapped_ = precision >= 23;
+        // Desktop GLSL computes in single precision throughout, whether or not the query answers.
+        pixelMapped_ = precision >= 23 || !es;
+        const std::vector<const char*> versions = versionLines(es);
         for (uint8_t p = 0; p < kProgramCount; ++p) {
-            programs_[p] = (p & kMapped) != 0 && !pixelMapped_ ? programs_[p & ~kMapped] : makeProgram(p);
+            programs_[p] = (p & kMapped) != 0 && !pixelMapped_ ? programs_[p & ~kMapped] : makeProgram(p, versions);
         }
 
         std::vector<uint16_t> indices(static_cast<size_t>(kMaxQuads) * 6);
@@ -557,24 +600,40 @@ private:
         std::vector<Rect> clipRects;
     };
 
-    static Program makeProgram(uint8_t program) {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, program);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, program);
+    // The program of a variant, built with the first version line that compiles and links; the
+    // log line carries the compiler's and linker's own words when none does.
+    static Program makeProgram(uint8_t program, const std::vector<const char*>& versions) {
         Program p;
-        p.id = glCreateProgram();
-        glAttachShader(p.id, vs);
-        glAttachShader(p.id, fs);
-        glBindAttribLocation(p.id, 0, "a_pos");
-        glBindAttribLocation(p.id, 1, "a_uv");
-        glBindAttribLocation(p.id, 2, "a_color");
-        glBindAttribLocation(p.id, 3, "a_mapU");
-        glBindAttribLocation(p.id, 4, "a_mapV");
-        glLinkProgram(p.id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-        if (!ok) log("GL program does not link");
+        std::string problem;
+        for (const char* version : versions) {
+            problem.clear();
+            GLuint vs = compile(GL_VERTEX_SHADER, version, kVertexShader, program, problem);
+            GLuint fs = compile(GL_FRAGMENT_SHADER, version, kFragmentShader, program, problem);
+            if (p.id != 0) glDeleteProgram(p.id);
+            p.id = glCreateProgram();
+            glAttachShader(p.id, vs);
+            glAttachShader(p.id, fs);
+            glBindAttribLocation(p.id, 0, "a_pos");
+            glBindAttribLocation(p.id, 1, "a_uv");
+            glBindAttribLocation(p.id, 2, "a_color");
+            glBindAttribLocation(p.id, 3, "a_mapU");
+            glBindAttribLocation(p.id, 4, "a_mapV");
+            glLinkProgram(p.id);
+            glDeleteShader(vs);
+            glDeleteShader(fs);
+            GLint ok = 0;
+            glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+            if (ok) {
+                problem.clear();
+                break;
+            }
+            problem += " program: " + infoLog(p.id, glGetProgramiv, glGetProgramInfoLog);
+        }
+        if (!problem.empty()) {
+            std::replace(problem.begin(), problem.end(), '\n', ' ');
+            log("GL program %u does not link (GL %s, GLSL %s):%s", static_cast<unsigned>(program), glText(GL_VERSION),
+                glText(GL_SHADING_LANGUAGE_VERSION), problem.c_str());
+        }
         p.proj = glGetUniformLocation(p.id, "u_proj");
         glUseProgram(p.id);
         glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
