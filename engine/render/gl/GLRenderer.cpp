@@ -1,7 +1,7 @@
 // The GL ES 2 renderer. Quads are transformed on the CPU and collected in one vertex array; a
 // draw call is issued only when the texture, the blend factors, the scissor or the target change,
-// or when the batch is full. Written against the ES 2.0 subset so the same code serves desktop GL ES,
-// headless EGL and WebGL. What is drawn and in which order is decided by the draw planner
+// or when the batch is full. Written against the ES 2.0 subset so the same code serves GL ES, desktop
+// GL (a window's fallback), headless EGL and WebGL. What is drawn and in which order is decided by the draw planner
 // (DrawPlanner.h), the pixels counted by the pixel counter (PixelCounter.h); this file issues the GL
 // calls.
 //
@@ -17,7 +17,6 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
