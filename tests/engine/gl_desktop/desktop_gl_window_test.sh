@@ -17,17 +17,20 @@ until MainScreen 15
 wait 1
 screenshot shot.png
 SCRIPT
-# One display each; the sanitizers' leak check stays off in the X11 and driver libraries (see
-# window_test.sh), and the preloaded shim (which allocates nothing) may come before their runtime.
+# One display each. The settings of a run (the shim above all) reach the game alone, not the X
+# server or the scripts around it. The sanitizers' leak check stays off in the X11 and driver
+# libraries (see window_test.sh), and the preloaded shim may come before their runtime.
 run() {
-  (cd "$out/$1" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0" $2 xvfb-run -a \
-     -s "-screen 0 1024x1280x24" "$game" --window 390x650 --seed 4 --start 1 --no-hints --data data \
-     --script ../script.txt --trace trace.jsonl >log.txt 2>&1) || { cat "$out/$1/log.txt"; exit 1; }
+  name="$1"; shift
+  (cd "$out/$name" && xvfb-run -a -s "-screen 0 1024x1280x24" env "$@" \
+     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0" \
+     "$game" --window 390x650 --seed 4 --start 1 --no-hints --data data \
+     --script ../script.txt --trace trace.jsonl >log.txt 2>&1) || { cat "$out/$name/log.txt"; exit 1; }
 }
-run es ""
-run desktop "env LD_PRELOAD=$shim"
-run gl21 "env LD_PRELOAD=$shim MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRIDE=120 \
-  MESA_EXTENSION_OVERRIDE=-GL_ARB_ES2_compatibility"
+run es
+run desktop LD_PRELOAD="$shim"
+run gl21 LD_PRELOAD="$shim" MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRIDE=120 \
+  MESA_EXTENSION_OVERRIDE=-GL_ARB_ES2_compatibility
 if grep -q "refuse_gles" "$out/es/log.txt"; then echo "the GL ES run was refused"; exit 1; fi
 status=0
 for run in desktop gl21; do
