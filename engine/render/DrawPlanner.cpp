@@ -30,12 +30,6 @@ uint32_t levelOfDepth(float z) {
 
 // ---- The target ---------------------------------------------------------------------------------
 
-Vec2 DrawTarget::toPixel(Vec2 p) const {
-    const float pw = canvasW > 0 ? static_cast<float>(canvasW) : static_cast<float>(viewportW);
-    const float ph = canvasH > 0 ? static_cast<float>(canvasH) : static_cast<float>(viewportH);
-    return Vec2(p.x * pw / projW, p.y * ph / projH);
-}
-
 PixelRect DrawTarget::toPixels(const Rect& rect) const {
     const float pw = canvasW > 0 ? static_cast<float>(canvasW) : static_cast<float>(viewportW);
     const float ph = canvasH > 0 ? static_cast<float>(canvasH) : static_cast<float>(viewportH);
@@ -45,16 +39,6 @@ PixelRect DrawTarget::toPixels(const Rect& rect) const {
     const int x1 = static_cast<int>(std::lround(rect.maxX() * sx));
     const int y1 = static_cast<int>(std::lround(rect.maxY() * sy));
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-float DrawTarget::pixelArea(const Quad& q) const {
-    const Vec2 p0 = toPixel(q.corners[0]), p1 = toPixel(q.corners[1]), p3 = toPixel(q.corners[3]);
-    return std::fabs((p1.x - p0.x) * (p3.y - p0.y) - (p1.y - p0.y) * (p3.x - p0.x));
-}
-
-Rect DrawTarget::visibleRect() const {
-    const Rect target(0, 0, projW, projH);
-    return clipRects.empty() ? target : intersectRects(target, clipRects.back());
 }
 
 PixelClip DrawTarget::pixelClip() const {
@@ -71,12 +55,6 @@ PixelRect intersectPixelRects(const PixelRect& a, const PixelRect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-Rect intersectRects(const Rect& a, const Rect& b) {
-    const float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
-    const float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
-    return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
 }
 
 void Bounds::add(Vec2 p) {
@@ -105,12 +83,6 @@ void DrawPlanner::beginFrame() {
     firstDrawSeen_ = false;
     firstDrawCovers_ = false;
     level_ = 0;
-}
-
-QuadFate DrawPlanner::admit(const Quad& quad, BlendFunc blend, bool counting) const {
-    const bool nothing = (savings_ || counting) && quadDrawsNothing(quad, blend, target_.visibleRect());
-    if (!nothing) return QuadFate::Drawn;
-    return savings_ ? QuadFate::Skipped : QuadFate::Invisible;
 }
 
 void DrawPlanner::queueImage(const ImageToDraw& image, const Quad& quad, BlendFunc blend) {

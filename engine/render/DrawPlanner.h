@@ -6,6 +6,8 @@
 // textures, uploads what is queued here and issues the runs planned here.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -79,18 +81,34 @@ struct DrawTarget {
     std::vector<Rect> clipRects;      // the same in target coordinates
 
     bool hasDepth() const { return frameHasDepth && !canvasActive; }
-    // Target coordinates to pixels of the target (GL's origin is bottom left too).
-    Vec2 toPixel(Vec2 p) const;
+    // Target coordinates to pixels of the target (GL's origin is bottom left too). Inline, as the
+    // few below: every queued quad asks them.
+    Vec2 toPixel(Vec2 p) const {
+        const float pw = canvasW > 0 ? static_cast<float>(canvasW) : static_cast<float>(viewportW);
+        const float ph = canvasH > 0 ? static_cast<float>(canvasH) : static_cast<float>(viewportH);
+        return Vec2(p.x * pw / projW, p.y * ph / projH);
+    }
     PixelRect toPixels(const Rect& rect) const;
     // The quad's area in pixels (a parallelogram's: quads are).
-    float pixelArea(const Quad& q) const;
+    float pixelArea(const Quad& q) const {
+        const Vec2 p0 = toPixel(q.corners[0]), p1 = toPixel(q.corners[1]), p3 = toPixel(q.corners[3]);
+        return std::fabs((p1.x - p0.x) * (p3.y - p0.y) - (p1.y - p0.y) * (p3.x - p0.x));
+    }
     // The part of the target a draw can reach: all of it, or the innermost scissor.
     Rect visibleRect() const;
     PixelClip pixelClip() const;
 };
 
 PixelRect intersectPixelRects(const PixelRect& a, const PixelRect& b);
-Rect intersectRects(const Rect& a, const Rect& b);
+inline Rect intersectRects(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    const float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+inline Rect DrawTarget::visibleRect() const {
+    const Rect target(0, 0, projW, projH);
+    return clipRects.empty() ? target : intersectRects(target, clipRects.back());
+}
 
 // An axis-aligned box that grows to hold points; empty until the first.
 struct Bounds {
@@ -132,7 +150,11 @@ public:
     // A new frame with its clear pending and the depth levels from the start.
     void beginFrame();
     // Whether the quad is drawn at all; `counting`: whether anyone asks if it draws nothing.
-    QuadFate admit(const Quad& quad, BlendFunc blend, bool counting) const;
+    QuadFate admit(const Quad& quad, BlendFunc blend, bool counting) const {
+        const bool nothing = (savings_ || counting) && quadDrawsNothing(quad, blend, target_.visibleRect());
+        if (!nothing) return QuadFate::Drawn;
+        return savings_ ? QuadFate::Skipped : QuadFate::Invisible;
+    }
     void queueImage(const ImageToDraw& image, const Quad& quad, BlendFunc blend);
     void queueColour(const Quad& quad, BlendFunc blend);
 
