@@ -23,3 +23,4 @@ set_tests_properties(platform_window_matches_headless PROPERTIES SKIP_RETURN_COD
                      ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 
 include(${CMAKE_CURRENT_LIST_DIR}/store.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/render_gl_desktop.cmake)

@@ -1,6 +1,7 @@
 // The layers of docs/ARCHITECTURE.md, checked: every #include "..." line of the tree against the
-// table of what each layer may include, and the platform's headers kept inside the engine. A
-// failure names the file and line that breaks the rule.
+// table of what each layer may include, and every #include <...> against the standard library and a
+// list of the platform's headers, each allowed only where it is used today. A failure names the file
+// and line that breaks the rule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,12 +103,54 @@ std::string layerOf(const std::string& path) {
     return best;
 }
 
-// Platform libraries only the engine's backends (and the browser program) use.
-bool isPlatformHeader(const std::string& header) {
-    for (const char* prefix : {"SDL", "EGL/", "GLES2/", "GL/", "pugixml", "emscripten", "jni.h"})
-        if (header.rfind(prefix, 0) == 0) return true;
-    return false;
-}
+// The C++ and C standard libraries: any file may include them.
+const std::set<std::string> kStandardHeaders = {
+    // C++
+    "algorithm", "any", "array", "atomic", "barrier", "bit", "bitset", "cassert", "cctype", "cerrno", "cfenv", "cfloat",
+    "charconv", "chrono", "cinttypes", "climits", "clocale", "cmath", "codecvt", "compare", "complex", "concepts",
+    "condition_variable", "coroutine", "csetjmp", "csignal", "cstdarg", "cstddef", "cstdint", "cstdio", "cstdlib",
+    "cstring", "ctime", "cuchar", "cwchar", "cwctype", "deque", "exception", "execution", "expected", "filesystem",
+    "format", "forward_list", "fstream", "functional", "future", "initializer_list", "iomanip", "ios", "iosfwd",
+    "iostream", "istream", "iterator", "latch", "limits", "list", "locale", "map", "memory", "memory_resource", "mutex",
+    "new", "numbers", "numeric", "optional", "ostream", "queue", "random", "ranges", "ratio", "regex",
+    "scoped_allocator", "semaphore", "set", "shared_mutex", "source_location", "span", "sstream", "stack", "stdexcept",
+    "stop_token", "streambuf", "string", "string_view", "syncstream", "system_error", "thread", "tuple", "type_traits",
+    "typeindex", "typeinfo", "unordered_map", "unordered_set", "utility", "valarray", "variant", "vector", "version",
+    // C
+    "assert.h", "ctype.h", "errno.h", "fenv.h", "float.h", "inttypes.h", "iso646.h", "limits.h", "locale.h", "math.h",
+    "setjmp.h", "signal.h", "stdalign.h", "stdarg.h", "stdbool.h", "stddef.h", "stdint.h", "stdio.h", "stdlib.h",
+    "string.h", "time.h", "uchar.h", "wchar.h", "wctype.h"};
+
+// Every other header of the system, with where it may be included: folders (ending in '/') or
+// files. These are the platform's: using one somewhere new (or a new one) ties that code to a
+// platform, so it belongs in a backend folder, and then in this table.
+const std::map<std::string, std::vector<std::string>> kPlatformHeaders = {
+    {"EGL/egl.h", {"engine/render/gl/"}},
+    {"EGL/eglext.h", {"engine/render/gl/"}},
+    {"GLES2/gl2.h", {"engine/render/gl/", "bench/"}},
+    {"SDL.h", {"engine/platform/sdl/", "engine/audio/sdl_mixer/", "tests/engine/", "bench/"}},
+    {"SDL_mixer.h", {"engine/audio/sdl_mixer/", "tests/engine/"}},
+    {"emscripten.h", {"engine/platform/web/", "engine/audio/web/", "engine/storage/web/", "apps/web/"}},
+    {"emscripten/html5.h", {"engine/platform/web/"}},
+    {"jni.h", {"engine/hostmethods/jni/", "tests/game/java/"}},
+    {"pugixml.hpp", {"engine/plist/pugixml/", "tests/web/"}},
+    {"stb/stb_image.h", {"engine/render/ImageCodec.cpp"}},
+    {"stb/stb_image_write.h", {"engine/render/ImageCodec.cpp"}},
+    {"stb_image.h", {"tests/engine/"}},
+    {"gtest/gtest.h", {"tests/"}},
+    {"benchmark/benchmark.h", {"bench/"}},
+    // POSIX
+    {"dlfcn.h", {"tests/engine/gl_desktop/"}},
+    {"fcntl.h", {"engine/storage/", "tests/engine/"}},
+    {"spawn.h", {"engine/platform/desktop/", "bench/"}},
+    {"sched.h", {"tests/engine/"}},
+    {"sys/file.h", {"engine/storage/", "tests/engine/"}},
+    {"sys/resource.h", {"bench/"}},
+    {"sys/stat.h", {"engine/platform/web/", "engine/storage/", "tests/engine/"}},
+    {"sys/types.h", {"engine/storage/"}},
+    {"sys/wait.h", {"engine/platform/desktop/", "tests/engine/", "bench/"}},
+    {"unistd.h", {"engine/storage/", "engine/base/Assets.cpp", "tests/engine/", "tests/e2e/"}},
+};
 
 struct Include {
     std::string file;
@@ -152,7 +195,7 @@ std::vector<std::string> sourceFiles(const fs::path& root) {
                 continue;
             }
             const std::string ext = it->path().extension().string();
-            if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".hpp")) continue;
+            if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".c")) continue;
             out.push_back(fs::relative(it->path(), root).generic_string());
         }
     }
@@ -164,11 +207,16 @@ std::vector<std::string> sourceFiles(const fs::path& root) {
 std::string breach(const Include& inc) {
     const std::string from = layerOf(inc.file);
     if (!inc.quoted) {
-        const bool engineOrWeb = from.rfind("engine/", 0) == 0 || from == "apps/web" || from == "tests" ||
-                                 from == "bench" || from == "tools";
-        if (isPlatformHeader(inc.target) && !engineOrWeb)
-            return "<" + inc.target + "> is a platform header, for the engine's backends only (" + from + ")";
-        return "";
+        if (kStandardHeaders.count(inc.target)) return "";
+        const auto platform = kPlatformHeaders.find(inc.target);
+        if (platform == kPlatformHeaders.end())
+            return "<" + inc.target + "> is neither a standard header nor one of the platform headers listed";
+        std::string where;
+        for (const std::string& place : platform->second) {
+            if (inc.file.rfind(place, 0) == 0) return "";
+            where += (where.empty() ? "" : ", ") + place;
+        }
+        return "<" + inc.target + "> is a platform header, allowed only in " + where;
     }
     // Includes beside the file (a test's own fixture) stay in its folder.
     if (inc.target.find('/') == std::string::npos) return "";
@@ -245,9 +293,22 @@ TEST(Layering, TheRulesCatchWrongIncludes) {
         {"tests/game/x_test.cpp", 1, "apps/web/PageHost.h", true},
         {"game/screens/MainScreen.cpp", 1, "SDL.h", false},
         {"overlayhost/OverlayHost.cpp", 1, "pugixml.hpp", false},
+        // System headers: one no table lists, and listed ones outside their places.
+        {"game/shell/GameApp.cpp", 1, "android/native_window.h", false},
+        {"engine/platform/sdl/SdlRunner.cpp", 1, "X11/Xlib.h", false},
+        {"engine/scene/Node.cpp", 1, "SDL.h", false},
+        {"engine/base/Log.cpp", 1, "GLES2/gl2.h", false},
+        {"engine/render/Texture.cpp", 1, "stb/stb_image.h", false},
+        {"game/screens/MainScreen.cpp", 1, "unistd.h", false},
+        {"apps/desktop/main.cpp", 1, "emscripten.h", false},
+        {"bot/Monkey.cpp", 1, "gtest/gtest.h", false},
     };
     for (const Include& inc : wrong) EXPECT_FALSE(breach(inc).empty()) << inc.file << " -> " << inc.target;
     EXPECT_TRUE(breach({"bot/Monkey.cpp", 1, "game/shell/GameState.h", true}).empty());
     EXPECT_TRUE(breach({"overlayhost/OverlayHost.cpp", 1, "game/shell/HostProtocol.h", true}).empty());
     EXPECT_TRUE(breach({"engine/platform/Runner.cpp", 1, "engine/diagnostics/Script.h", true}).empty());
+    EXPECT_TRUE(breach({"game/screens/MainScreen.cpp", 1, "algorithm", false}).empty());
+    EXPECT_TRUE(breach({"game/screens/MainScreen.cpp", 1, "stdint.h", false}).empty());
+    EXPECT_TRUE(breach({"engine/storage/StoreFiles.cpp", 1, "sys/file.h", false}).empty());
+    EXPECT_TRUE(breach({"engine/render/ImageCodec.cpp", 1, "stb/stb_image.h", false}).empty());
 }

@@ -1,6 +1,7 @@
-// Compares two PNG files of the same size: png_compare A B MAX_MEAN MAX_FAR_FRACTION
+// Compares two PNG files of the same size: png_compare A B MAX_MEAN MAX_FAR_FRACTION [FAR]
 // Passes (exit 0) when the mean absolute difference per channel is at most MAX_MEAN (0-255) and
-// the fraction of pixels with any channel more than 16 apart is at most MAX_FAR_FRACTION.
+// the fraction of pixels with any channel more than FAR (default 16) apart is at most
+// MAX_FAR_FRACTION.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,8 +9,8 @@
 #include <stb_image.h>
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: png_compare A.png B.png MAX_MEAN MAX_FAR_FRACTION\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: png_compare A.png B.png MAX_MEAN MAX_FAR_FRACTION [FAR]\n");
         return 2;
     }
     int aw = 0, ah = 0, bw = 0, bh = 0, n = 0;
@@ -25,9 +26,11 @@ int main(int argc, char** argv) {
     }
     const double maxMean = std::atof(argv[3]);
     const double maxFar = std::atof(argv[4]);
+    const int farApart = argc == 6 ? std::atoi(argv[5]) : 16;
     const long pixels = static_cast<long>(aw) * ah;
     double sum = 0;
     long far = 0;
+    int worstOfAll = 0;
     long lit = 0;
     for (long i = 0; i < pixels; ++i) {
         int worst = 0;
@@ -36,15 +39,17 @@ int main(int argc, char** argv) {
             sum += d;
             if (d > worst) worst = d;
         }
-        if (worst > 16) ++far;
+        if (worst > farApart) ++far;
+        if (worst > worstOfAll) worstOfAll = worst;
         if (a[i * 4] + a[i * 4 + 1] + a[i * 4 + 2] > 0) ++lit;
     }
     stbi_image_free(a);
     stbi_image_free(b);
     const double mean = sum / (pixels * 4.0);
     const double farFraction = static_cast<double>(far) / pixels;
-    std::printf("png_compare: %dx%d mean difference %.4f, %.4f%% of pixels far apart, %.1f%% not black\n", aw, ah, mean,
-                farFraction * 100, 100.0 * lit / pixels);
+    std::printf(
+        "png_compare: %dx%d mean difference %.4f, %.4f%% of pixels more than %d apart, at most %d, %.1f%% not black\n",
+        aw, ah, mean, farFraction * 100, farApart, worstOfAll, 100.0 * lit / pixels);
     // An all-black pair would pass trivially: a drawn scene must be there.
     if (lit < pixels / 20) {
         std::fprintf(stderr, "png_compare: %s is (nearly) black\n", argv[1]);
