@@ -141,15 +141,19 @@ const std::map<std::string, std::vector<std::string>> kPlatformHeaders = {
     {"benchmark/benchmark.h", {"bench/"}},
     // POSIX
     {"dlfcn.h", {"tests/engine/gl_desktop/"}},
-    {"fcntl.h", {"engine/storage/", "tests/engine/"}},
+    {"fcntl.h", {"engine/storage/", "engine/base/Assets.cpp", "tests/engine/", "tests/e2e/"}},
     {"spawn.h", {"engine/platform/desktop/", "bench/"}},
     {"sched.h", {"tests/engine/"}},
     {"sys/file.h", {"engine/storage/", "tests/engine/"}},
     {"sys/resource.h", {"bench/"}},
-    {"sys/stat.h", {"engine/platform/web/", "engine/storage/", "tests/engine/"}},
+    {"sys/stat.h",
+     {"engine/platform/web/", "engine/storage/", "engine/base/Assets.cpp", "engine/diagnostics/CommandLine.cpp",
+      "tests/engine/", "tests/e2e/"}},
     {"sys/types.h", {"engine/storage/"}},
     {"sys/wait.h", {"engine/platform/desktop/", "tests/engine/", "bench/"}},
-    {"unistd.h", {"engine/storage/", "engine/base/Assets.cpp", "tests/engine/", "tests/e2e/"}},
+    {"unistd.h",
+     {"engine/storage/", "engine/base/Assets.cpp", "engine/diagnostics/CommandLine.cpp", "tests/engine/",
+      "tests/e2e/"}},
 };
 
 struct Include {
