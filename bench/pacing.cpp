@@ -118,8 +118,8 @@ Figures runOnce(const std::string& game, const std::string& lib, const std::stri
     // kMeasureFrom seconds after the first picture, and the run ends itself a second after the
     // stretch, writing its trace, which then shows whether the screen was up in time.
     const double end = kMeasureFrom + seconds + 1;
-    std::vector<std::string> args = {game,   "--seed",  "4",   "--window",           window, "--data", data,
-                                     "--trace", trace, "--seconds", std::to_string(end)};
+    std::vector<std::string> args = {game,      "--seed", "4",         "--window",         window, "--data", data,
+                                     "--trace", trace,    "--seconds", std::to_string(end)};
     args.insert(args.end(), screen.args.begin(), screen.args.end());
     const pid_t pid = fork();
     if (pid == 0) {
@@ -216,7 +216,9 @@ int main(int argc, char** argv) {
                 const Figures f = runOnce(game, PP_SWAP_PACE_LIB, window, s, rate, seconds, dir);
                 const std::string key = std::string(s.name) + " " + rate.name;
                 if (f.cpuPerSecond < 0) {
-                    std::fprintf(stderr, "bench_pacing: %s at %s: the screen was not up in time, or the run did not end\n", s.name, rate.name);
+                    std::fprintf(stderr,
+                                 "bench_pacing: %s at %s: the screen was not up in time, or the run did not end\n",
+                                 s.name, rate.name);
                     failed = true;
                     continue;
                 }

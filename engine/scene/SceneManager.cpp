@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 
@@ -186,6 +187,9 @@ void SceneManager::stepFrame(const std::function<void()>& deliverInput) {
             }
             running_ = next;
             running_->onEnter();
+            // The textures the old screen alone used go, GPU copy and all; the new screen was built
+            // before it took over and holds its own.
+            TextureCache::instance().screenReplaced();
             if (onSceneChanged) onSceneChanged(running_.get());
         }
     }
