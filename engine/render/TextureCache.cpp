@@ -124,6 +124,9 @@ bool TextureCache::prefetchList(const std::string& listFile) {
 
 Texture* TextureCache::get(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
+    // Asked for again after its release: a screen that comes back (the loading screen between every
+    // two) would otherwise pay its pictures' upload at every visit.
+    if (released_.count(file) > 0) returned_.insert(file);
 
     Texture* texture = nullptr;
     std::vector<unsigned char> bytes;
@@ -177,12 +180,13 @@ void TextureCache::purgeUnused() {
 
 void TextureCache::screenReplaced() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() > 1) {
+        if (it->second->referenceCount() > 1 || returned_.count(it->first) > 0) {
             ++it;
             continue;
         }
         const std::string file = it->first;
         it = textures_.erase(it);
+        released_.insert(file);
         if (backgroundLoading_ && listed_.count(file) > 0) {
             const std::string path = findAsset(file);
             if (!path.empty()) prefetcher_->add(file, path);
@@ -196,6 +200,8 @@ void TextureCache::clear() {
     prefetcher_->stop();
     textures_.clear();
     listed_.clear();
+    released_.clear();
+    returned_.clear();
 }
 
 }  // namespace eng

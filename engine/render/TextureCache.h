@@ -26,9 +26,10 @@ public:
     // Drops textures that nothing but the cache holds (textures no running scene uses).
     void purgeUnused();
     // A screen replaced another (the scene manager calls it once the new one runs): the textures no
-    // screen uses now are released with their GPU copies; those of images a later screen is known
-    // to need (the prefetch list) are decoded again ahead on the worker, so the screen that needs
-    // one finds its pixels ready rather than decoding it in the frame that builds it.
+    // screen uses now are released with their GPU copies, except those known to be needed again:
+    // a picture asked for again after a release stays from then on (a screen that comes back).
+    // Released images of the prefetch list are decoded again ahead on the worker, so the screen
+    // that needs one finds its pixels ready rather than decoding it in the frame that builds it.
     void screenReplaced();
     void clear();
     size_t size() const { return textures_.size(); }
@@ -52,7 +53,9 @@ private:
 
     std::map<std::string, RefPtr<Texture>> textures_;
     std::unique_ptr<ImagePrefetcher> prefetcher_;
-    std::set<std::string> listed_;  // the images of the prefetch list, decoded ahead once released
+    std::set<std::string> listed_;    // the images of the prefetch list, decoded ahead once released
+    std::set<std::string> released_;  // released once
+    std::set<std::string> returned_;  // asked for again after a release: kept
     bool backgroundLoading_ = false;
 };
 

@@ -121,6 +121,27 @@ TEST_F(TextureLifetime, ReplacingAScreenReleasesWhatNoScreenUsesWithItsGpuCopy) 
     SceneManager::resetInstance();
 }
 
+// A screen that comes back (the loading screen between every two) keeps its pictures from its
+// second visit on, rather than paying their upload at each.
+TEST_F(TextureLifetime, APictureAskedForAgainAfterItsReleaseIsKeptFromThenOn) {
+    assets_.folder.writeSolidPng("first.png", 10, 10, {255, 0, 0, 255});
+    assets_.folder.writeSolidPng("second.png", 4, 4, {0, 255, 0, 255});
+    assets_.folder.writeSolidPng("shared.png", 6, 6, {0, 0, 255, 255});
+    SceneManager& sm = SceneManager::instance();
+    std::vector<size_t> gpu;  // after each replacement, all drawn
+    for (const char* own : {"first.png", "second.png", "first.png", "second.png", "first.png", "second.png"}) {
+        sm.replaceScene(screenOf(own));
+        sm.stepFrame({});
+        frame(sm.getRunningScene());
+        gpu.push_back(Texture::bytesInUse().gpu);
+    }
+    const size_t first = 10 * 10 * 4, second = 4 * 4 * 4, shared = 6 * 6 * 4;
+    // Visits 1 and 2 release the other screen's picture; from the third each has come back once.
+    EXPECT_EQ(gpu, (std::vector<size_t>{first + shared, second + shared, first + shared, first + second + shared,
+                                        first + second + shared, first + second + shared}));
+    SceneManager::resetInstance();
+}
+
 TEST_F(TextureLifetime, AReleasedPictureALaterScreenNeedsIsDecodedAheadAgain) {
     assets_.folder.writeSolidPng("first.png", 10, 10, {255, 0, 0, 255});
     assets_.folder.writeSolidPng("second.png", 4, 4, {0, 255, 0, 255});
