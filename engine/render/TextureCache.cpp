@@ -18,7 +18,9 @@ namespace eng {
 
 namespace {
 
+#ifdef __GLIBC__
 constexpr int kOwnMappingBytes = 256 * 1024;
+#endif
 
 // The image's mesh file, from the folder the image itself came from (a picture overridden in another
 // asset folder never takes the build's mesh). An image without one is drawn whole; a mesh that does
