@@ -6,6 +6,9 @@
 //   build_ms <renderer> <screen> <ms>         the slowest frame that built the screen (textures loaded)
 //   build_first_ms <renderer> <screen> <ms>   the frame that built it the first time
 //   peak_resident_mib <renderer> <MiB>        peak resident memory of the process after the playthrough
+//   texture_held_mib <renderer> <screen> <MiB> the most pixels the engine held while the screen ran
+//                                              (textures not yet on the GPU, and pictures decoded ahead)
+//   texture_gpu_mib <renderer> <screen> <MiB>  the most the GPU held for the textures then
 // and, from the GL run, one line per screen at its busiest moment (the frame, sampled every 4th, whose
 // quads drawn whole would shade the most pixels); a second playthrough stops there and draws that
 // frame again and again with the renderer's savings on and off in turn:
@@ -43,6 +46,7 @@
 #include "engine/platform/External.h"
 #include "engine/platform/FrameRunner.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/testing/TestRunner.h"
 #include "game/shell/GameApp.h"
@@ -52,8 +56,9 @@
 namespace {
 
 struct Times {
-    std::vector<double> frames;  // ms
-    std::vector<double> builds;  // ms, in the order of the visits
+    std::vector<double> frames;          // ms
+    std::vector<double> builds;          // ms, in the order of the visits
+    size_t heldBytes = 0, gpuBytes = 0;  // the most while the screen ran
 };
 
 // A screen's busiest moment (the frame whose quads drawn whole would shade the most pixels) and the
@@ -157,6 +162,10 @@ bool playAndTime(bool gl, std::map<std::string, Times>& out, std::map<std::strin
             if (!out[before].frames.empty()) out[before].frames.pop_back();
         }
         out[now].frames.push_back(ms);
+        const eng::Texture::Bytes bytes = eng::Texture::bytesInUse();
+        Times& t = out[now];
+        t.heldBytes = std::max(t.heldBytes, bytes.held + eng::TextureCache::instance().prefetchedBytes());
+        t.gpuBytes = std::max(t.gpuBytes, bytes.gpu);
         if (gl && i % kSampleEvery == 0 && !now.empty() && play.frames() != nullptr) {
             const eng::PixelCounts c = countFrame(*play.frames());
             Busiest& b = busiest[now];
@@ -302,6 +311,9 @@ int main(int argc, char** argv) {
                             *std::max_element(t.builds.begin(), t.builds.end()));
                 std::printf("build_first_ms %s %s %.3f\n", name, screen.c_str(), t.builds.front());
             }
+            constexpr double kMiB = 1024.0 * 1024.0;
+            std::printf("texture_held_mib %s %s %.1f\n", name, screen.c_str(), static_cast<double>(t.heldBytes) / kMiB);
+            std::printf("texture_gpu_mib %s %s %.1f\n", name, screen.c_str(), static_cast<double>(t.gpuBytes) / kMiB);
         }
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);

@@ -35,6 +35,13 @@ bool ImagePrefetcher::take(const std::string& file, Result& out) {
     return false;
 }
 
+size_t ImagePrefetcher::bytesReady() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t bytes = 0;
+    for (const auto& [file, result] : done_) bytes += result.image.rgba.size();
+    return bytes;
+}
+
 void ImagePrefetcher::waitIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return queue_.empty() && current_.empty(); });

@@ -36,6 +36,8 @@ public:
     bool take(const std::string& file, Result& out);
     // Waits until every queued file has been decoded.
     void waitIdle();
+    // Bytes of decoded pixels waiting to be taken.
+    size_t bytesReady();
     // Stops the worker after the file it is on and forgets everything.
     void stop();
 

@@ -13,7 +13,57 @@ std::unordered_set<Texture*>& liveTextures() {
     static std::unordered_set<Texture*> set;
     return set;
 }
+Texture::Decoder& decoder() {
+    static Texture::Decoder fn = nullptr;
+    return fn;
+}
+
+constexpr int kCheckerCell = 8;
+
+// The magenta and white checker of a placeholder.
+PixelBuffer checkerPixels(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool magenta = ((x / kCheckerCell) + (y / kCheckerCell)) % 2 == 0;
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = 255;
+            p[1] = magenta ? 0 : 255;
+            p[2] = 255;
+            p[3] = 255;
+        }
+    }
+    return PixelBuffer(px);
+}
 }  // namespace
+
+void Texture::setDecoder(Decoder fn) { decoder() = fn; }
+
+Texture::Bytes Texture::bytesInUse() {
+    Bytes b;
+    for (const Texture* t : liveTextures()) {
+        b.held += t->pixels_.size();
+        if (t->handle_ != 0) b.gpu += static_cast<size_t>(t->width_) * static_cast<size_t>(t->height_) * 4;
+    }
+    return b;
+}
+
+const PixelBuffer& Texture::pixelsForUpload() {
+    if (!pixels_.empty()) return pixels_;
+    const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    if (placeholder_) {
+        pixels_ = checkerPixels(width_, height_);
+    } else if (fromFile_ && decoder()) {
+        PixelBuffer again = decoder()(sourceFile_.empty() ? fileName_ : sourceFile_);
+        // A file changed since under the same name is not taken: the size and mesh are the first one's.
+        if (again.size() == size) pixels_ = std::move(again);
+    }
+    return pixels_;
+}
+
+void Texture::uploaded() {
+    if (placeholder_ || fromFile_) pixels_ = PixelBuffer();
+}
 
 Texture::Texture() { liveTextures().insert(this); }
 
@@ -66,23 +116,10 @@ Texture* Texture::createForTarget(int w, int h) {
 
 Texture* Texture::createPlaceholder(const std::string& fileName, int width, int height) {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) width = height = kPlaceholderSize;
-    const int w = width, h = height;
-    constexpr int cell = 8;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const bool magenta = ((x / cell) + (y / cell)) % 2 == 0;
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = 255;
-            p[1] = magenta ? 0 : 255;
-            p[2] = 255;
-            p[3] = 255;
-        }
-    }
     auto* t = new Texture();
-    t->width_ = w;
-    t->height_ = h;
-    t->pixels_ = std::move(px);
+    t->width_ = width;
+    t->height_ = height;
+    t->pixels_ = checkerPixels(width, height);
     t->fileName_ = fileName;
     t->placeholder_ = true;
     t->autorelease();

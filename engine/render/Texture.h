@@ -1,6 +1,7 @@
 // An image in premultiplied RGBA. Its size is known to every renderer, the null one included.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,9 +35,28 @@ public:
     // Not a pixel translucent or transparent: drawn over anything, it hides it.
     bool isOpaque() const { return opaque_; }
 
-    // Premultiplied RGBA rows, top row first. Kept after upload, so a new renderer (a new GL
-    // context) can upload the texture again.
+    // Premultiplied RGBA rows, top row first, until a renderer has them on its GPU (uploaded()):
+    // then empty, as the picture is paid for once. Size, isOpaque() and isPlainWhite() stay.
     const PixelBuffer& pixels() const { return pixels_; }
+    // The pixels to upload: those held, else the picture made again (decoded from its file, or the
+    // placeholder's checker drawn again) for a renderer that has not got it, a new GL context after
+    // the first was lost. Empty when there are none to be had (a canvas's target).
+    const PixelBuffer& pixelsForUpload();
+    // The renderer holds the pixels now: the texture lets go of its copy, unless it could not make
+    // it again (pixels made in code, with no file behind them).
+    void uploaded();
+
+    // Bytes of pixels the live textures hold in memory, and those their GPU copies take (an
+    // uploaded picture or a canvas's target, 4 bytes a pixel).
+    struct Bytes {
+        size_t held = 0;
+        size_t gpu = 0;
+    };
+    static Bytes bytesInUse();
+    // How a texture that came from a file is decoded again (the texture cache sets it): the file's
+    // premultiplied pixels, empty when it cannot be read now.
+    using Decoder = PixelBuffer (*)(const std::string& file);
+    static void setDecoder(Decoder decoder);
 
     // Where the image has pixels worth drawing (its opaque interior and translucent rim); null when
     // it has no mesh, and then the renderer draws the whole rectangle blended.
@@ -78,6 +98,8 @@ protected:
     bool placeholder_ = false;
     bool plainWhite_ = false;
     bool opaque_ = false;
+    bool fromFile_ = false;   // the pixels can be decoded again from sourceFile_
+    std::string sourceFile_;  // the file decoded: fileName_, or the double set's picture of that name
     PixelBuffer pixels_;
     std::shared_ptr<const ImageMesh> mesh_;
     unsigned handle_ = 0;

@@ -1,9 +1,14 @@
 #include "engine/render/TextureCache.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/ImagePrefetcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -12,6 +17,9 @@ namespace {
 
 // The list names a few hundred files.
 constexpr size_t kImageListByteLimit = size_t{1} << 20;
+#ifdef __GLIBC__
+constexpr int kOwnMappingBytes = 256 * 1024;
+#endif
 
 // The image's mesh file, from the folder the image itself came from (a picture overridden in another
 // asset folder never takes the build's mesh). An image without one is drawn whole; a mesh that does
@@ -71,6 +79,19 @@ void loadMesh(Texture& texture, const std::string& file) {
     }
 }
 
+// A picture the GPU let go of (its context was lost) is decoded again from its file.
+PixelBuffer decodeAgain(const std::string& file) {
+    std::vector<unsigned char> bytes;
+    DecodedImage img;
+    std::string reason;
+    if (!readAsset(file, bytes) || !decodePng(bytes, img, reason)) {
+        logOnce(("image-again:" + file).c_str(), "Image \"%s\" cannot be decoded again%s%s: drawn white", file.c_str(),
+                reason.empty() ? "" : ": ", reason.c_str());
+        return {};
+    }
+    return std::move(img.rgba);
+}
+
 }  // namespace
 
 TextureCache& TextureCache::instance() {
@@ -78,7 +99,15 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-TextureCache::TextureCache() : prefetcher_(std::make_unique<ImagePrefetcher>()) {}
+TextureCache::TextureCache() : prefetcher_(std::make_unique<ImagePrefetcher>()) {
+    Texture::setDecoder(&decodeAgain);
+#ifdef __GLIBC__
+    // A picture's pixels (and the driver's copy of them) live for a screen or two: blocks this large
+    // are mapped on their own and go back to the system when freed, instead of leaving the heap
+    // holes the next pictures do not fit.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
+}
 
 TextureCache::~TextureCache() = default;
 
@@ -112,7 +141,9 @@ bool TextureCache::prefetchList(const std::string& listFile) {
         std::string file = text.substr(start, end - start);
         start = end + 1;
         while (!file.empty() && (file.back() == '\r' || file.back() == ' ')) file.pop_back();
-        if (file.empty() || file.front() == '#' || textures_.count(file) > 0) continue;
+        if (file.empty() || file.front() == '#') continue;
+        listed_.insert(file);
+        if (textures_.count(file) > 0) continue;
         // Paths are resolved here, so the worker never reads the search path.
         int density = 1;
         const std::string source = sourceOf(file, density);
@@ -126,6 +157,9 @@ bool TextureCache::prefetchList(const std::string& listFile) {
 
 Texture* TextureCache::get(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
+    // Asked for again after its release: a screen that comes back (the loading screen between every
+    // two) would otherwise pay its pictures' upload at every visit.
+    if (released_.count(file) > 0) returned_.insert(file);
 
     Texture* texture = nullptr;
     std::vector<unsigned char> bytes;
@@ -163,9 +197,13 @@ Texture* TextureCache::get(const std::string& file) {
         texture = recordedSize(file, w, h) ? Texture::createPlaceholder(file, w, h) : Texture::createPlaceholder(file);
     }
     if (!texture->isPlaceholder()) {
+        texture->fromFile_ = true;
+        texture->sourceFile_ = source;
         loadMesh(*texture, source);
         texture->density_ = density;
     }
+    // The null renderer draws from sizes and the facts kept of the pixels, never from the pixels.
+    if (Renderer* r = currentRenderer(); r != nullptr && r->isNull()) texture->uploaded();
     textures_[file] = texture;
     return texture;
 }
@@ -180,9 +218,33 @@ void TextureCache::purgeUnused() {
     }
 }
 
+void TextureCache::screenReplaced() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->referenceCount() > 1 || returned_.count(it->first) > 0) {
+            ++it;
+            continue;
+        }
+        const std::string file = it->first;
+        it = textures_.erase(it);
+        released_.insert(file);
+        if (backgroundLoading_ && listed_.count(file) > 0) {
+            int density = 1;
+            const std::string source = sourceOf(file, density);
+            const std::string path = findAsset(source);
+            std::string why;
+            if (!path.empty() && checkAssetFile(path, why)) prefetcher_->add(source, path);
+        }
+    }
+}
+
+size_t TextureCache::prefetchedBytes() const { return prefetcher_->bytesReady(); }
+
 void TextureCache::clear() {
     prefetcher_->stop();
     textures_.clear();
+    listed_.clear();
+    released_.clear();
+    returned_.clear();
 }
 
 }  // namespace eng

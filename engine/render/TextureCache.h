@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ public:
     Texture* get(const std::string& file);
     // Drops textures that nothing but the cache holds (textures no running scene uses).
     void purgeUnused();
+    // A screen replaced another (the scene manager calls it once the new one runs): the textures no
+    // screen uses now are released with their GPU copies, except those known to be needed again:
+    // a picture asked for again after a release stays from then on (a screen that comes back).
+    // Released images of the prefetch list are decoded again ahead on the worker, so the screen
+    // that needs one finds its pixels ready rather than decoding it in the frame that builds it.
+    void screenReplaced();
     void clear();
     size_t size() const { return textures_.size(); }
 
@@ -46,12 +53,17 @@ public:
     bool prefetchList(const std::string& listFile);
     // Waits until the worker has decoded everything queued (tests, benchmarks).
     void waitForBackgroundLoading();
+    // Bytes of pixels decoded ahead that no texture has taken yet.
+    size_t prefetchedBytes() const;
 
 private:
     TextureCache();
 
     std::map<std::string, RefPtr<Texture>> textures_;
     std::unique_ptr<ImagePrefetcher> prefetcher_;
+    std::set<std::string> listed_;    // the images of the prefetch list, decoded ahead once released
+    std::set<std::string> released_;  // released once
+    std::set<std::string> returned_;  // asked for again after a release: kept
     bool backgroundLoading_ = false;
     float drawnScale_ = 1.0f;
 };

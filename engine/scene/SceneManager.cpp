@@ -192,6 +192,9 @@ void SceneManager::stepFrame(const std::function<void()>& deliverInput) {
             }
             running_ = next;
             running_->onEnter();
+            // The textures the old screen alone used go, GPU copy and all; the new screen was built
+            // before it took over and holds its own.
+            TextureCache::instance().screenReplaced();
             if (onSceneChanged) onSceneChanged(running_.get());
         }
     }

@@ -1,7 +1,10 @@
 // What the window and browser runners share: the finger-id table (a window system's finger ids into
-// the game's touch ids) and the real-time frame clock (wall-clock time into whole 60 Hz frames).
+// the game's touch ids), the real-time frame clock (wall-clock time into whole 60 Hz frames) and the
+// pacer that decides, pass by pass of the loop, what is drawn and how long to wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -119,6 +122,140 @@ TEST(RealTimeFrameClockRates, ResetForgetsTheLeftover) {
     clock.reset();
     EXPECT_EQ(clock.due(0.9 * kFrame), 0);
     EXPECT_EQ(clock.due(0.2 * kFrame), 1);
+}
+
+// ---- FramePacer ------------------------------------------------------------------------------------
+
+// A window's loop on a virtual clock: each pass asks the pacer, runs its frames, then either draws
+// (drawing costs `drawMs`; with vsync the swap then blocks until the next refresh, without it
+// returns at once) or sleeps the wait it was given (a sleep may run `oversleepMs` long).
+struct Screen {
+    const char* name;
+    int hz;  // 0: no vsync, the swap never blocks
+    double drawMs;
+    double oversleepMs;
+    double stallAt, stallSeconds;  // one draw that takes this long (a debugger, a dragged window)
+};
+
+struct Played {
+    long frames = 0, draws = 0, passes = 0, drawsWithoutFrame = 0;
+    int mostFramesAPass = 0;
+    int framesAfterStall = -1;
+};
+
+Played play(const Screen& s, double seconds) {
+    FramePacer pacer;
+    Played out;
+    double t = 0;
+    bool stalled = false, afterStall = false;
+    while (t < seconds) {
+        const FramePace p = pacer.pass(t, false);
+        ++out.passes;
+        out.frames += p.frames;
+        out.mostFramesAPass = std::max(out.mostFramesAPass, p.frames);
+        if (afterStall) {
+            out.framesAfterStall = p.frames;
+            afterStall = false;
+        }
+        if (p.draw) {
+            ++out.draws;
+            if (p.frames == 0) ++out.drawsWithoutFrame;
+            EXPECT_EQ(p.waitMs, 0);
+            t += s.drawMs / 1000.0;
+            if (!stalled && s.stallSeconds > 0 && t >= s.stallAt) {
+                stalled = afterStall = true;
+                t += s.stallSeconds;
+            }
+            if (s.hz > 0) t = std::ceil(t * s.hz) / s.hz;
+        } else {
+            EXPECT_GE(p.waitMs, 1);
+            EXPECT_LE(p.waitMs, 17);
+            t += (p.waitMs + s.oversleepMs) / 1000.0;
+        }
+    }
+    return out;
+}
+
+const Screen kScreens[] = {
+    {"vsync_60_Hz", 60, 3, 0, 0, 0},
+    {"vsync_90_Hz", 90, 3, 0.3, 0, 0},
+    {"vsync_120_Hz", 120, 3, 0.3, 0, 0},
+    {"vsync_144_Hz", 144, 3, 0.3, 0, 0},
+    {"vsync_120_Hz_a_slow_draw", 120, 12, 0.3, 0, 0},
+    {"no_vsync", 0, 3, 0, 0, 0},
+    {"no_vsync_oversleeping", 0, 0.5, 0.9, 0, 0},
+    {"no_vsync_a_cheap_draw", 0, 0.05, 0, 0, 0},
+};
+
+class FramePacing : public ::testing::TestWithParam<Screen> {};
+
+// A minute at any refresh rate, or without vsync: 60 frames a second and 60 pictures, one for each
+// pass that ran frames and none for a pass that did not; a pass that draws nothing sleeps until the
+// next frame is due, so no frame costs more than two passes (the one that waits and the one that
+// draws), where spinning would cost hundreds.
+TEST_P(FramePacing, SixtyFramesAndSixtyPicturesASecondWithoutSpinning) {
+    const Played p = play(GetParam(), 60.0);
+    EXPECT_NEAR(p.frames, 3600, 2);
+    EXPECT_NEAR(p.draws, 3600, 2);
+    EXPECT_EQ(p.drawsWithoutFrame, 0);
+    EXPECT_LE(p.passes, 2 * p.frames + 2);
+    EXPECT_LE(p.mostFramesAPass, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FramePacing, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stall catches up at most four frames in the pass after it and is not replayed; the pacing goes
+// on as before.
+TEST(FramePacingStalls, AStallRunsFourFramesAndIsNotReplayed) {
+    for (const Screen& s : {Screen{"vsync_60_Hz", 60, 3, 0, 10, 1.0}, Screen{"vsync_144_Hz", 144, 3, 0.3, 10, 1.0},
+                            Screen{"no_vsync", 0, 3, 0, 10, 1.0}, Screen{"no_vsync_long", 0, 3, 0, 10, 30.0}}) {
+        SCOPED_TRACE(s.name);
+        const Played p = play(s, 60.0 + s.stallSeconds);
+        EXPECT_EQ(p.framesAfterStall, RealTimeFrames::kMaxFramesPerRefresh);
+        // Sixty seconds played; of the stall only the four frames caught up.
+        EXPECT_NEAR(p.frames, 3600 + RealTimeFrames::kMaxFramesPerRefresh, 3);
+        EXPECT_EQ(p.drawsWithoutFrame, 0);
+        EXPECT_LE(p.passes, 2 * p.frames + 2);
+    }
+}
+
+TEST(FramePacingShow, APictureOwedIsDrawnAtOnceAndOtherwiseThePassWaitsForTheNextFrame) {
+    struct Case {
+        double at;  // seconds since the first pass
+        bool mustShow;
+        int frames;
+        bool draw;
+        int waitMs;
+    };
+    const Case cases[] = {
+        {0.004, false, 0, false, 13},                                // 4 ms into a frame: 12.7 ms to wait, rounded up
+        {0.005, true, 0, true, 0},                                   // resized or uncovered: drawn though no frame ran
+        {0.0166, false, 0, false, 1},                                // a hair before the frame: one millisecond
+        {0.017, false, 1, true, 0},   {0.017, false, 0, false, 17},  // no time passed: a whole frame to wait
+    };
+    FramePacer pacer;
+    const FramePace first = pacer.pass(100.0, false);
+    EXPECT_EQ(first.frames, 1);
+    EXPECT_TRUE(first.draw);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        const FramePace p = pacer.pass(100.0 + c.at, c.mustShow);
+        EXPECT_EQ(p.frames, c.frames);
+        EXPECT_EQ(p.draw, c.draw);
+        EXPECT_EQ(p.waitMs, c.waitMs);
+    }
+}
+
+TEST(FramePacingShow, HeldStillAndRestarted) {
+    FramePacer pacer;
+    pacer.pass(5.0, false);
+    pacer.hold(9.0);  // four seconds held: none of it is played
+    EXPECT_EQ(pacer.pass(9.0 + 0.5 / 60, false).frames, 0);
+    EXPECT_EQ(pacer.pass(9.0 + 1.0 / 60, false).frames, 1);
+    pacer.restart();  // shown again after an hour away: one frame at once, the hour not played
+    EXPECT_EQ(pacer.pass(3609.0, false).frames, 1);
+    EXPECT_EQ(pacer.pass(3609.0 + 0.5 / 60, false).frames, 0);
 }
 
 }  // namespace

@@ -453,15 +453,7 @@ TEST_F(RenderGL, TexturesAndCanvasesSurviveANewContext) {
     EXPECT_TRUE(rtest::near(frame(root.get()).at(30, 30), kGreen, 0));
 
     // The runner goes away and a new one starts (as between two tests of one program).
-    setCurrentRenderer(previous_);
-    renderer_.reset();
-    context_.reset();
-    std::string error;
-    context_ = createHeadlessGLContext(W, H, error);
-    ASSERT_TRUE(context_) << error;
-    renderer_ = createGLRenderer();
-    renderer_->setViewport(W, H);
-    setCurrentRenderer(renderer_.get());
+    newContext();
 
     canvas->beginWithClear({0, 0, 1, 1});
     canvas->end();

@@ -155,6 +155,20 @@ protected:
         context_.reset();
     }
 
+    // The context lost and made again: the renderer that uploaded everything goes with it (as
+    // between two runners of one program).
+    void newContext() {
+        eng::setCurrentRenderer(previous_);
+        renderer_.reset();
+        context_.reset();
+        std::string error;
+        context_ = eng::createHeadlessGLContext(W, H, error);
+        ASSERT_TRUE(context_) << error;
+        renderer_ = eng::createGLRenderer();
+        renderer_->setViewport(W, H);
+        eng::setCurrentRenderer(renderer_.get());
+    }
+
     // One frame of `root` over a clear colour, read back.
     Picture frame(eng::Node* root, eng::Color4F clear = {0, 0, 0, 1}) {
         context_->bindDefaultFramebuffer();

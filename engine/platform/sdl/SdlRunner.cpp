@@ -167,8 +167,10 @@ void SdlRunner::pumpEvents() {
                         minimised_ = true;
                         queueInput({InputEvent::Kind::Background});
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED: mustShow_ = true; break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
+                        mustShow_ = true;
                         if (minimised_) {
                             minimised_ = false;
                             queueInput({InputEvent::Kind::Foreground});
@@ -177,6 +179,7 @@ void SdlRunner::pumpEvents() {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         winW = ev.window.data1;
                         winH = ev.window.data2;
+                        mustShow_ = true;
                         queueInput({InputEvent::Kind::Resize, 0, static_cast<float>(winW), static_cast<float>(winH)});
                         break;
                     default: break;
@@ -231,19 +234,18 @@ void SdlRunner::pumpEvents() {
 }
 
 int SdlRunner::framesDue() {
-    const uint64_t now = SDL_GetPerformanceCounter();
-    if (lastCounter_ == 0) {
-        lastCounter_ = now;
-        return 1;
-    }
-    double dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
-    lastCounter_ = now;
-    const int due = frames_.due(dt);
-    if (due == 0 && SDL_GL_GetSwapInterval() == 0) SDL_Delay(1);  // no vsync to wait on
-    return due;
+    const double now =
+        static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    pace_ = pacer_.pass(now, mustShow_);
+    return pace_.frames;
 }
 
 void SdlRunner::present() {
+    if (!pace_.draw) {
+        SDL_Delay(static_cast<Uint32>(pace_.waitMs));
+        return;
+    }
+    mustShow_ = false;
     drawFrame();
     SDL_GL_SwapWindow(window_);
     forgetDrawnFrame();

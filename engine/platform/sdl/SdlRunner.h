@@ -33,7 +33,10 @@ public:
     void pumpEvents();
     // The 60 Hz frames that real time allows since the last call (clamped to kMaxFramesPerRefresh).
     int framesDue();
-    // Draws the current state and shows it (waits for vsync where the driver offers it).
+    // After the frames due have run: draws the current state and shows it (waiting for vsync where
+    // the driver offers it) when a frame ran or the window needs its picture again; otherwise
+    // sleeps until the next frame is due, so a fast refresh or a swap that does not block costs
+    // no more than 60 pictures a second.
     void present();
 
     // The default window for a screen of `screenW` x `screenH` usable pixels: 3:5 portrait, 90 % of
@@ -52,8 +55,9 @@ private:
     FingerIds fingers_;  // SDL finger id -> touch id (1, 2, ...; the mouse is 0)
     bool mouseDown_ = false;
     bool minimised_ = false;
-    uint64_t lastCounter_ = 0;
-    RealTimeFrames frames_;
+    bool mustShow_ = false;  // resized, uncovered or restored since the last picture
+    FramePacer pacer_;
+    FramePace pace_;
 };
 
 // Shuts SDL down at the end of the program, once every backend on it (window, mixer) is gone.

@@ -228,6 +228,7 @@ void WebRunner::fitCanvas() {
     pixelWidth_ = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     pixelHeight_ = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     emscripten_set_canvas_element_size(canvas_.c_str(), pixelWidth_, pixelHeight_);
+    mustShow_ = true;  // a canvas given a size is cleared
     // The scene manager sees the change with the frame's other input.
     FrameRunner::queueInput({InputEvent::Kind::Resize, 0, static_cast<float>(w), static_cast<float>(h)});
 }
@@ -267,7 +268,8 @@ void WebRunner::onVisibility(bool hidden) {
         keepDataNow();
     } else {
         FrameRunner::queueInput({InputEvent::Kind::Foreground});
-        lastMs_ = -1;  // the time away is not played
+        pacer_.restart();  // the time away is not played
+        mustShow_ = true;
     }
 }
 
@@ -275,24 +277,23 @@ int WebRunner::framesDue(double nowMs) {
     if (relay_ && pageRelays_ && (awaiting_ > 0 || !relayed_.empty())) {
         if (awaitingSince_ == 0) awaitingSince_ = nowMs;
         if (nowMs - awaitingSince_ < kRelayWaitMs) {
-            lastMs_ = nowMs;  // the clock holds still while the page plays the input
-            frames_.reset();
+            pacer_.hold(nowMs / 1000.0);  // the clock holds still while the page plays the input
+            pace_ = FramePace{};
+            pace_.draw = mustShow_;
             return 0;
         }
         log("web: %d relayed events did not come back within %.0f ms; the game goes on", awaiting_, kRelayWaitMs);
         awaiting_ = 0;
     }
     awaitingSince_ = 0;
-    if (lastMs_ < 0) {
-        lastMs_ = nowMs;
-        return 1;
-    }
-    const double dt = (nowMs - lastMs_) / 1000.0;
-    lastMs_ = nowMs;
-    return frames_.due(dt);
+    // The browser paces the loop (requestAnimationFrame): the pacer's wait is not used.
+    pace_ = pacer_.pass(nowMs / 1000.0, mustShow_);
+    return pace_.frames;
 }
 
 void WebRunner::present() {
+    if (!pace_.draw) return;
+    mustShow_ = false;
     drawFrame();
     forgetDrawnFrame();
 }

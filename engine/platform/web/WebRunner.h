@@ -39,7 +39,9 @@ public:
 
     // The 60 Hz frames due at page time `nowMs` since the last call (clamped to kMaxFramesPerRefresh).
     int framesDue(double nowMs);
-    // Draws the current state (the browser shows it when the animation frame ends).
+    // Draws the current state (the browser shows it when the animation frame ends) when a frame ran
+    // in this animation frame or the canvas was resized; otherwise draws nothing, and the page keeps
+    // showing the last picture (a 120 Hz screen draws 60 pictures a second, as a 60 Hz one does).
     void present();
     // Matches the drawing buffer to the canvas's CSS size times the device pixel ratio.
     void fitCanvas();
@@ -84,8 +86,9 @@ private:
     int awaiting_ = 0;         // relayed events not yet back as browser input
     double awaitingSince_ = 0;
     void arrived() { awaiting_ = awaiting_ > 0 ? awaiting_ - 1 : 0; }
-    double lastMs_ = -1;
-    RealTimeFrames frames_;
+    FramePacer pacer_;
+    FramePace pace_;
+    bool mustShow_ = false;  // the canvas was resized (which clears it) or the page shown again
     int pixelWidth_ = 0, pixelHeight_ = 0;
 };
 

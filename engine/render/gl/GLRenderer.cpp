@@ -599,7 +599,7 @@ private:
     // The texture's GL name, its pixels uploaded on first use.
     GLuint textureHandle(const Texture& texture) {
         if (texture.backendHandle() != 0 && texture.backendOwner() == id()) return texture.backendHandle();
-        const auto& px = texture.pixels();
+        const auto& px = const_cast<Texture&>(texture).pixelsForUpload();
         if (px.empty()) return white_;
         if (texture.width() > maxTextureSize_ || texture.height() > maxTextureSize_) {
             logOnce(("texture-size:" + texture.fileName()).c_str(),
@@ -616,6 +616,7 @@ private:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      px.data());
         const_cast<Texture&>(texture).setBackendHandle(name, id());
+        const_cast<Texture&>(texture).uploaded();  // the GPU has the picture: no second copy
         return name;
     }
 
