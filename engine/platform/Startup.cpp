@@ -11,6 +11,7 @@
 #include "engine/diagnostics/Script.h"
 #include "engine/diagnostics/Trace.h"
 #include "engine/diagnostics/TracingAudioEngine.h"
+#include "engine/platform/Memory.h"
 #include "engine/platform/Runner.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -85,6 +86,7 @@ int g_sink = 0;
 bool startServices(const RunOptions& options, const std::function<std::unique_ptr<AudioEngine>()>& openDevice,
                    std::string& error) {
     if (!options.assets.empty()) prependAssetFolder(options.assets);
+    returnPictureMemoryToTheSystem();
     setStore(std::make_unique<KeyValueStore>(options.data.empty() ? KeyValueStore::defaultFolder() : options.data));
     seedRandom(options.seed);
     resetExitRequest();

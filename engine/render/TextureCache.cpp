@@ -1,9 +1,5 @@
 #include "engine/render/TextureCache.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "engine/render/ImageCodec.h"
@@ -17,9 +13,6 @@ namespace {
 
 // The list names a few hundred files.
 constexpr size_t kImageListByteLimit = size_t{1} << 20;
-#ifdef __GLIBC__
-constexpr int kOwnMappingBytes = 256 * 1024;
-#endif
 
 // The image's mesh file, from the folder the image itself came from (a picture overridden in another
 // asset folder never takes the build's mesh). An image without one is drawn whole; a mesh that does
@@ -99,15 +92,7 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-TextureCache::TextureCache() : prefetcher_(std::make_unique<ImagePrefetcher>()) {
-    Texture::setDecoder(&decodeAgain);
-#ifdef __GLIBC__
-    // A picture's pixels (and the driver's copy of them) live for a screen or two: blocks this large
-    // are mapped on their own and go back to the system when freed, instead of leaving the heap
-    // holes the next pictures do not fit.
-    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
-#endif
-}
+TextureCache::TextureCache() : prefetcher_(std::make_unique<ImagePrefetcher>()) { Texture::setDecoder(&decodeAgain); }
 
 TextureCache::~TextureCache() = default;
 

@@ -140,20 +140,22 @@ const std::map<std::string, std::vector<std::string>> kPlatformHeaders = {
     {"gtest/gtest.h", {"tests/"}},
     {"benchmark/benchmark.h", {"bench/"}},
     // POSIX
-    {"dlfcn.h", {"tests/engine/gl_desktop/"}},
-    {"fcntl.h", {"engine/storage/", "engine/base/Assets.cpp", "tests/engine/", "tests/e2e/"}},
+    {"dlfcn.h", {"tests/engine/gl_desktop/", "bench/pace/"}},
+    {"fcntl.h", {"engine/storage/", "engine/base/Assets.cpp", "tests/engine/", "tests/e2e/", "bench/"}},
+    {"malloc.h", {"engine/platform/desktop/"}},
     {"spawn.h", {"engine/platform/desktop/", "bench/"}},
     {"sched.h", {"tests/engine/"}},
     {"sys/file.h", {"engine/storage/", "tests/engine/"}},
+    {"sys/mman.h", {"bench/"}},
     {"sys/resource.h", {"bench/"}},
     {"sys/stat.h",
      {"engine/platform/web/", "engine/storage/", "engine/base/Assets.cpp", "engine/diagnostics/CommandLine.cpp",
-      "tests/engine/", "tests/e2e/"}},
+      "tests/engine/", "tests/e2e/", "bench/"}},
     {"sys/types.h", {"engine/storage/"}},
     {"sys/wait.h", {"engine/platform/desktop/", "tests/engine/", "bench/"}},
     {"unistd.h",
-     {"engine/storage/", "engine/base/Assets.cpp", "engine/diagnostics/CommandLine.cpp", "tests/engine/",
-      "tests/e2e/"}},
+     {"engine/storage/", "engine/base/Assets.cpp", "engine/diagnostics/CommandLine.cpp", "tests/engine/", "tests/e2e/",
+      "bench/"}},
 };
 
 struct Include {

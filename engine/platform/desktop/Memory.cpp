@@ -1,0 +1,18 @@
+#include "engine/platform/Memory.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace eng {
+
+void returnPictureMemoryToTheSystem() {
+#ifdef __GLIBC__
+    // A 768 x 1280 background is 3.75 MiB; the smallest pictures worth their own mapping are a
+    // quarter of a mebibyte.
+    constexpr int kOwnMappingBytes = 256 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
+}
+
+}  // namespace eng
