@@ -39,7 +39,7 @@ for preset in "${presets[@]}"; do
     if [ $long = 1 ]; then echo "(the thread checker has no long runs)"; continue; fi
     ctest --preset tsan -j "$jobs" || status=1
   else
-    ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" --timeout 900 "${label_args[@]}" || status=1
+    ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" "${label_args[@]}" || status=1
   fi
 done
 exit $status
