@@ -138,25 +138,32 @@ Straight decodeStraight(const fs::path& file) {
 
 // The mesher's every mesh is one the game takes: whole, made for its picture, covering every visible
 // texel of it (a mesh refused at run time would quietly cost the picture its savings).
+// Both picture sets; only the pictures of today's sources (a build folder keeps what an older build
+// made of a source since removed).
 TEST(AssetImages, EveryBuiltMeshReadsAndCoversItsPicture) {
+    std::set<std::string> sources;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(PP_SOURCE_DIR) / "assets" / "images"))
+        if (e.path().extension() == ".svg") sources.insert(e.path().stem().string());
     size_t meshes = 0;
-    for (const auto& e : fs::directory_iterator(PP_ASSET_DIR)) {
-        if (e.path().extension() != ".mesh") continue;
-        ++meshes;
-        const std::string name = e.path().filename().string();
-        std::ifstream in(e.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        eng::ImageMesh mesh;
-        std::string reason;
-        ASSERT_TRUE(eng::parseImageMesh(text, mesh, reason)) << name << ": " << reason;
-        fs::path png = e.path();
-        png.replace_extension(".png");
-        const Straight picture = decodeStraight(png);
-        ASSERT_TRUE(picture.error.empty()) << png << ": " << picture.error;
-        ASSERT_EQ(mesh.width, picture.width) << name;
-        ASSERT_EQ(mesh.height, picture.height) << name;
-        EXPECT_EQ(mesh.alphaHash, eng::imageAlphaHash(picture.width, picture.height, picture.rgba.data())) << name;
-        EXPECT_TRUE(eng::meshCoversPicture(mesh, picture.rgba.data(), reason)) << name << ": " << reason;
+    for (const fs::path& folder : {fs::path(PP_ASSET_DIR), fs::path(PP_ASSET_DIR) / "2x"}) {
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (e.path().extension() != ".mesh" || sources.count(e.path().stem().string()) == 0) continue;
+            ++meshes;
+            const std::string name = e.path().filename().string();
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            eng::ImageMesh mesh;
+            std::string reason;
+            ASSERT_TRUE(eng::parseImageMesh(text, mesh, reason)) << name << ": " << reason;
+            fs::path png = e.path();
+            png.replace_extension(".png");
+            const Straight picture = decodeStraight(png);
+            ASSERT_TRUE(picture.error.empty()) << png << ": " << picture.error;
+            ASSERT_EQ(mesh.width, picture.width) << name;
+            ASSERT_EQ(mesh.height, picture.height) << name;
+            EXPECT_EQ(mesh.alphaHash, eng::imageAlphaHash(picture.width, picture.height, picture.rgba.data())) << name;
+            EXPECT_TRUE(eng::meshCoversPicture(mesh, picture.rgba.data(), reason)) << name << ": " << reason;
+        }
     }
     EXPECT_GT(meshes, 0u) << "the build writes a mesh beside each picture";
 }
