@@ -88,13 +88,15 @@ function serve(folder, { bytesPerSecond = 0 } = {}) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve({ server, served })));
 }
 
-// The files the site's worker keeps (its list, less the site's root address).
-function workerList(folder) {
+// A list of the site's worker, less the site's root address: FILES, what it keeps from its
+// install on, or ON_DEMAND, what it keeps once a page has fetched it (the double set).
+function workerList(folder, name = "FILES") {
   const sw = fs.readFileSync(path.join(folder, "sw.js"), "utf8");
-  const m = /const FILES = (\[[^\]]*\]);/.exec(sw);
-  assert.ok(m, "sw.js lists no files");
+  const m = new RegExp(`const ${name} = (\\[[^\\]]*\\]);`).exec(sw);
+  assert.ok(m, `sw.js has no list ${name}`);
   return JSON.parse(m[1]).filter((f) => f !== "./");
 }
+const doubleSet = ["pan-and-plate-2x.data", "pan-and-plate-2x.js"];
 
 // Debian's Chromium, headless, in a new empty profile; the sandbox is kept unless we run as root.
 async function launch(options) {
@@ -231,7 +233,10 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       const sizes = siteFiles.map((f) => [f, fs.statSync(path.join(site, f)).size]);
       const total = sizes.reduce((s, [, n]) => s + n, 0);
       // What a first visit downloads: the page's files and the worker that keeps them (the icons
-      // only an installing launcher asks for stay on the server).
+      // only an installing launcher asks for stay on the server, and this window, shown at about
+      // its pictures' size, takes no double set).
+      assert.equal(await page.evaluate(() => window.ppPictureSet), 1);
+      assert.deepEqual(served.paths.filter((f) => doubleSet.includes(f.slice(1))), [], "a single-set window fetched the double set");
       const visit = sizes.filter(([f]) => f === "sw.js" || workerFiles.includes(f)).reduce((s, [, n]) => s + n, 0);
       t.diagnostic(`site ${(total / 1e6).toFixed(2)} MB, ${(visit / 1e6).toFixed(2)} MB of it for a visit ` +
                    `(${sizes.map(([f, n]) => `${f} ${(n / 1e3).toFixed(0)} kB`).join(", ")})`);
@@ -267,8 +272,12 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
       // Whatever the page asked for is kept for offline; what is not kept is only for installing.
       const asked = [...new Set(served.paths)].filter((f) => f !== "/sw.js" && f !== "/");
       assert.deepEqual(asked.filter((f) => !kept.paths.includes(f)), [], "files the page asks for are not kept");
-      for (const f of siteFiles.filter((f) => f !== "sw.js" && !workerFiles.includes(f)))
+      for (const f of siteFiles.filter((f) => f !== "sw.js" && !workerFiles.includes(f) && !doubleSet.includes(f)))
         assert.match(f, /^(icon-.*|apple-touch-icon)\.png$/, `the worker does not keep ${f}`);
+      // The double set is kept only where a page fetched it, never taken on install; the picture
+      // set's chooser is a file of the page like any other.
+      assert.deepEqual(workerList(site, "ON_DEMAND").sort(), doubleSet);
+      assert.ok(workerFiles.includes("density.js"), `the worker's files: ${workerFiles.join(" ")}`);
       // What DevTools' application panel shows: the manifest as Chromium parsed it, and what keeps
       // the page from being installed (nothing).
       const manifest = await cdp.send("Page.getAppManifest");
@@ -518,10 +527,11 @@ test("the game in a phone's browser", { timeout: 600_000 }, async (t) => {
 });
 
 // A phone's first visit from an empty profile over a slow link (250 kB/s): the loading view from the
-// first paint with its bar moving, the site downloaded once (the worker revalidates what the page
-// fetched), the icons an installed app shows, the first tap asking for the whole screen, the audio
-// asleep while hidden, the console at each line's level; then level 1's first station played with
-// a resting palm.
+// first paint with its bar moving, never ahead of the bytes, the files its screen needs, the double
+// set with them, downloaded once (the worker revalidates what the page fetched), the icons an
+// installed app shows, the first tap asking for the whole screen, the audio asleep while hidden,
+// the console at each line's level; then level 1's first station played with a resting palm, and
+// offline the game drawing again with the double set.
 test("a phone's first visit over a slow link", { timeout: 600_000 }, async (t) => {
   assert.ok(fs.existsSync(path.join(site, "index.html")), `no built site in ${site} (bash tools/web.sh)`);
   fs.mkdirSync(shots, { recursive: true });
@@ -536,18 +546,31 @@ test("a phone's first visit over a slow link", { timeout: 600_000 }, async (t) =
   const botLines = [];
   page.on("console", (m) => {
     consoleLines.push({ type: m.type(), text: m.text() });
-    // The palm's cancelled touches: Chromium notes that the runner's touch handler, which turns
-    // every touch event down for the browser, cannot turn down a cancel (none can be); harmless.
-    const cancelNote = /^Ignored attempt to cancel a touchcancel event/.test(m.text());
-    if (m.type() === "error" && !cancelNote) problems.push(m.text());
+    // (The palm's cancelled touches included: the runner turns down every touch event but a
+    // cancel, which none can turn down and Chromium notes an attempt at as an error.)
+    if (m.type() === "error") problems.push(m.text());
     if (/^(autoplay|web):/.test(m.text())) botLines.push(m.text());
   });
   const cdp = await context.newCDPSession(page);
   const { probe, until, canvasBox, relayUntil, setHidden } = driver(page, cdp, botLines);
   const siteFiles = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile()).sort();
-  // The bytes of what a visit needs: the worker and the files it keeps.
+  // The bytes of what this phone's visit needs: the worker, the files it keeps from its install on
+  // and the double set (the 3:5 picture shown at 1.5 times its pictures' size).
   const workerFiles = workerList(site);
-  const siteBytes = ["sw.js", ...workerFiles].reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+  const visitFiles = ["sw.js", ...workerFiles, ...doubleSet];
+  const bytesOf = (files) => files.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+  const siteBytes = bytesOf(visitFiles);
+  const dataBytes = bytesOf(["pan-and-plate.data", "pan-and-plate-2x.data"]);
+  // Each step of the loading bar, with the data bytes the page had then.
+  await context.addInitScript(() => {
+    window.testBar = [];
+    new MutationObserver(() => {
+      const fill = document.querySelector("#loading .fill");
+      const downloads = (window.Module && Module.dataFileDownloads) || {};
+      window.testBar.push({ shown: parseFloat(fill.style.width) / 100,
+                            loaded: Object.values(downloads).reduce((sum, d) => sum + d.loaded, 0) });
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ["aria-valuenow"] });
+  });
 
   try {
     await t.test("the loading view from the first paint, its bar moving, gone at the first frame", async () => {
@@ -578,6 +601,14 @@ test("a phone's first visit over a slow link", { timeout: 600_000 }, async (t) =
       await until("the first frame", (p) => p.frames > 0, 120_000);
       t.diagnostic(`the first frame ${((await page.evaluate(() => window.ppFirstFrame)) / 1000).toFixed(1)} s after navigation`);
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("loading")).display), "none");
+      // The bar counts both sets' bytes: at no step ahead of the share of them that had arrived.
+      assert.equal(await page.evaluate(() => window.ppPictureSet), 2);
+      const bar = await page.evaluate(() => window.testBar);
+      const ahead = bar.filter((b) => b.shown > b.loaded / dataBytes + 0.001);
+      t.diagnostic(`the bar's ${bar.length} steps for ${dataBytes} data bytes; ahead of them: ` +
+                   `${ahead.slice(0, 3).map((b) => `${(b.shown * 100).toFixed(1)} % at ${b.loaded}`).join(", ") || "none"}`);
+      assert.deepEqual(ahead, [], "the bar ran ahead of the bytes downloaded");
+      assert.ok(bar.some((b) => b.shown < 1 && b.loaded > 0), "the bar showed no share of the downloads");
     });
 
     await t.test("the first visit downloads the site once: the worker revalidates what the page fetched", async () => {
@@ -585,10 +616,14 @@ test("a phone's first visit over a slow link", { timeout: 600_000 }, async (t) =
                                  { timeout: 120_000 });
       const kept = await page.evaluate(async () => {
         const cache = await caches.open((await caches.keys())[0]);
-        return (await cache.keys()).length;
+        return (await cache.keys()).map((r) => new URL(r.url).pathname);
       });
-      assert.equal(kept, workerFiles.length + 1, "the worker's cache does not hold every file");
-      t.diagnostic(`served ${(served.bytes / 1e6).toFixed(2)} MB for a site of ${(siteBytes / 1e6).toFixed(2)} MB ` +
+      // Every file the page asked for, the double set with them, kept for offline.
+      assert.deepEqual(kept.sort(), ["/", ...visitFiles.filter((f) => f !== "sw.js").map((f) => `/${f}`)].sort(),
+                       "the worker's cache does not hold every file");
+      const asked = [...new Set(served.paths)].filter((f) => f !== "/sw.js");
+      assert.deepEqual(asked.filter((f) => !kept.includes(f)), [], "files the page asks for are not kept");
+      t.diagnostic(`served ${(served.bytes / 1e6).toFixed(2)} MB for a visit of ${(siteBytes / 1e6).toFixed(2)} MB with the double set ` +
                    `(${served.paths.length} requests, ${served.notModified} answered "not modified")`);
       assert.ok(served.bytes <= 1.1 * siteBytes, `served ${served.bytes} bytes for a site of ${siteBytes}`);
     });
@@ -669,6 +704,20 @@ test("a phone's first visit over a slow link", { timeout: 600_000 }, async (t) =
       assert.ok(touches.length > 0, "no touch line reached the console");
       assert.deepEqual([...new Set(touches.map((l) => l.type))], ["debug"]);
       assert.deepEqual(consoleLines.filter((l) => /^D\/main: /.test(l.text)).map((l) => l.type), ["debug", "debug"]);
+    });
+
+    await t.test("offline, the phone starts again with the double set from the worker's cache", async () => {
+      const asked = served.paths.length;
+      await context.setOffline(true);
+      try {
+        await page.goto(`${origin}/index.html?seed=4`);
+        // The game waits for every data package it was given: drawing means the double set loaded.
+        await until("the game offline", (p) => p.frames > 10, 60_000);
+        assert.equal(await page.evaluate(() => window.ppPictureSet), 2);
+      } finally {
+        await context.setOffline(false);
+      }
+      assert.deepEqual(served.paths.slice(asked).filter((f) => f !== "/sw.js"), [], "the page fetched files while offline");
     });
     assert.deepEqual(problems, [], "the page reported errors");
   } finally {

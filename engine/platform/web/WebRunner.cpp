@@ -116,7 +116,7 @@ EM_BOOL touchEvent(int type, const EmscriptenTouchEvent* e, void* user) {
         if (!t.isChanged) continue;
         self(user)->onTouch(kind, t.identifier, static_cast<float>(t.targetX), static_cast<float>(t.targetY));
     }
-    return EM_TRUE;  // no scrolling, zooming or made-up mouse events
+    return type != EMSCRIPTEN_EVENT_TOUCHCANCEL;  // no scrolling, zooming or mouse events; a cancel is final
 }
 
 EM_BOOL mouseEvent(int type, const EmscriptenMouseEvent* e, void* user) {
