@@ -142,7 +142,7 @@ const std::map<std::string, std::vector<std::string>> kPlatformHeaders = {
     // POSIX
     {"dlfcn.h", {"tests/engine/gl_desktop/", "bench/pace/"}},
     {"fcntl.h", {"engine/storage/", "engine/base/Assets.cpp", "tests/engine/", "tests/e2e/", "bench/"}},
-    {"malloc.h", {"engine/platform/desktop/"}},
+    {"malloc.h", {"engine/platform/desktop/", "tests/engine/"}},
     {"spawn.h", {"engine/platform/desktop/", "bench/"}},
     {"sched.h", {"tests/engine/"}},
     {"sys/file.h", {"engine/storage/", "tests/engine/"}},

@@ -1,5 +1,7 @@
 #include "engine/platform/Memory.h"
 
+#include <cstdlib>  // any C library header defines __GLIBC__ where the C library is glibc's
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
