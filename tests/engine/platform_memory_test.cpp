@@ -14,7 +14,7 @@
 
 namespace {
 
-void* touched(size_t bytes) {
+[[maybe_unused]] void* touched(size_t bytes) {
     auto* p = static_cast<volatile char*>(std::malloc(bytes));
     for (size_t i = 0; i < bytes; i += 4096) p[i] = 1;
     return const_cast<char*>(p);
