@@ -23,22 +23,12 @@ import os from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
 
+import { findOnPath } from "./page_support.mjs";
+
 const site = process.env.PP_WEB_SITE || path.resolve("build/web/site");
 const shots = process.env.PP_WEB_SHOTS || path.join(site, "..", "shots");
 const viewport = { width: 390, height: 650 };  // a phone in portrait, 3:5
 
-function findOnPath(names) {
-  for (const dir of (process.env.PATH || "").split(":")) {
-    for (const n of names) {
-      const p = path.join(dir, n);
-      try {
-        fs.accessSync(p, fs.constants.X_OK);
-        return p;
-      } catch {}
-    }
-  }
-  return null;
-}
 
 // A static server for the site folder on 127.0.0.1, as an ordinary one answers: each file with its
 // ETag, kept by the browser but revalidated ("no-cache"), 304 for a copy that is still current. It

@@ -12,19 +12,10 @@ import os from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
 
+import { findOnPath } from "./page_support.mjs";
+
 const site = path.resolve(process.env.PP_WEB_SITE || "build/web/site");
 
-function findOnPath(names) {
-  for (const dir of (process.env.PATH || "").split(":")) {
-    for (const n of names) {
-      try {
-        fs.accessSync(path.join(dir, n), fs.constants.X_OK);
-        return path.join(dir, n);
-      } catch {}
-    }
-  }
-  return null;
-}
 
 // The site's files on 127.0.0.1, recording every path asked for.
 function serve(folder) {

@@ -12,21 +12,11 @@ import test from "node:test";
 
 import { chromium } from "playwright-core";
 
+import { findOnPath } from "./page_support.mjs";
+
 const site = path.resolve(process.env.PP_WEB_SITE || "build/web/site");
 const kRounds = 10;
 
-function findOnPath(names) {
-  for (const dir of (process.env.PATH || "").split(":")) {
-    for (const n of names) {
-      const p = path.join(dir, n);
-      try {
-        fs.accessSync(p, fs.constants.X_OK);
-        return p;
-      } catch {}
-    }
-  }
-  return null;
-}
 
 function serve(folder) {
   const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
