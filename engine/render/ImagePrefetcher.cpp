@@ -1,6 +1,7 @@
 #include "engine/render/ImagePrefetcher.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "engine/base/Assets.h"
@@ -8,7 +9,33 @@
 
 namespace eng {
 
+namespace {
+
+// The pixel bytes a PNG file will decode to, from its header (RGBA, as decodePng gives); 0 when the
+// header is not one (the decoder then fails and reports it without pixels).
+size_t decodedBytesOf(const std::vector<unsigned char>& png) {
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (png.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin())) return 0;
+    auto word = [&](size_t at) {
+        return (size_t{png[at]} << 24) | (size_t{png[at + 1]} << 16) | (size_t{png[at + 2]} << 8) | size_t{png[at + 3]};
+    };
+    return word(16) * word(20) * 4;
+}
+
+}  // namespace
+
 ImagePrefetcher::~ImagePrefetcher() { stop(); }
+
+void ImagePrefetcher::setBudget(size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    budget_ = bytes;
+    changed_.notify_all();
+}
+
+size_t ImagePrefetcher::budget() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return budget_;
+}
 
 void ImagePrefetcher::add(const std::string& file, const std::string& path) {
     if (!backgroundDecodingAvailable()) return;
@@ -24,10 +51,18 @@ void ImagePrefetcher::add(const std::string& file, const std::string& path) {
 
 bool ImagePrefetcher::take(const std::string& file, Result& out) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return current_ != file; });
+    changed_.wait(lock, [&] { return current_ != file || waitingForRoom_; });
+    if (current_ == file) {
+        // Read but held back by the budget: the caller decodes it now rather than wait for room.
+        current_.clear();
+        changed_.notify_all();
+        return false;
+    }
     if (auto it = done_.find(file); it != done_.end()) {
         out = std::move(it->second);
+        held_ -= out.image.rgba.size();
         done_.erase(it);
+        changed_.notify_all();  // room for the next picture
         return true;
     }
     auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.first == file; });
@@ -37,14 +72,15 @@ bool ImagePrefetcher::take(const std::string& file, Result& out) {
 
 size_t ImagePrefetcher::bytesReady() {
     std::lock_guard<std::mutex> lock(mutex_);
-    size_t bytes = 0;
-    for (const auto& [file, result] : done_) bytes += result.image.rgba.size();
-    return bytes;
+    return held_;
 }
 
 void ImagePrefetcher::waitIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.empty() && current_.empty(); });
+    // Room made by a take counts as work until the worker has used it.
+    changed_.wait(lock, [&] {
+        return (queue_.empty() && current_.empty()) || (waitingForRoom_ && held_ + waitingNeed_ > budget_);
+    });
 }
 
 void ImagePrefetcher::stop() {
@@ -57,6 +93,9 @@ void ImagePrefetcher::stop() {
     if (worker_.joinable()) worker_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     done_.clear();
+    held_ = 0;
+    current_.clear();
+    waitingForRoom_ = false;
     stopping_ = false;
 }
 
@@ -72,11 +111,33 @@ void ImagePrefetcher::work() {
 
         Result result;
         std::vector<unsigned char> bytes;
-        if (readAssetFile(path, bytes, result.reason)) {
-            result.decoded = decodePng(bytes, result.image, result.reason);
-        }
+        const bool read = readAssetFile(path, bytes, result.reason);
+        const size_t need = read ? decodedBytesOf(bytes) : 0;
 
         lock.lock();
+        if (need > budget_) {
+            // Would never fit: left to be decoded when asked for.
+            current_.clear();
+            changed_.notify_all();
+            continue;
+        }
+        // The list's order is kept: later files wait behind this one until it fits.
+        if (held_ + need > budget_) {
+            waitingForRoom_ = true;
+            waitingNeed_ = need;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return stopping_ || current_ != file || held_ + need <= budget_; });
+            waitingForRoom_ = false;
+        }
+        if (stopping_) return;
+        if (current_ != file) continue;  // taken meanwhile, decoded by the one who asked
+        lock.unlock();
+
+        if (read) result.decoded = decodePng(bytes, result.image, result.reason);
+        bytes = {};
+
+        lock.lock();
+        held_ += result.image.rgba.size();
         done_[file] = std::move(result);
         current_.clear();
         changed_.notify_all();

@@ -2,9 +2,14 @@
 // ready instead of decoding them in the frame that builds it. Only pixels cross threads: textures
 // are still made on the main thread by the texture cache. Without threads (the browser build)
 // nothing is prefetched and every image is decoded when first asked for.
+//
+// What waits to be taken is bounded by a byte budget: the worker decodes ahead, in the order the
+// files were queued, only while the next picture fits, and goes on as pictures are taken. A picture
+// it has not reached is decoded by whoever asks for it, as without the worker.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -23,6 +28,11 @@ public:
     ImagePrefetcher(const ImagePrefetcher&) = delete;
     ImagePrefetcher& operator=(const ImagePrefetcher&) = delete;
 
+    // Bytes of decoded pixels that may wait to be taken. A picture larger than the whole budget is
+    // never decoded ahead.
+    void setBudget(size_t bytes);
+    size_t budget();
+
     // Queues `file`, found at `path`, behind the files already queued.
     void add(const std::string& file, const std::string& path);
 
@@ -34,7 +44,8 @@ public:
     // The result for `file` when it was queued: waits if the worker is on it right now, takes it out
     // of the queue if the worker has not reached it (the caller decodes it itself then: false).
     bool take(const std::string& file, Result& out);
-    // Waits until every queued file has been decoded.
+    // Waits until the worker has nothing more to do for now: every queued file decoded, or the next
+    // one waiting for room in the budget.
     void waitIdle();
     // Bytes of decoded pixels waiting to be taken.
     size_t bytesReady();
@@ -48,7 +59,11 @@ private:
     std::condition_variable changed_;
     std::deque<std::pair<std::string, std::string>> queue_;  // file, path
     std::map<std::string, Result> done_;
-    std::string current_;
+    std::string current_;  // read, being decoded or waiting for room; emptied when taken meanwhile
+    bool waitingForRoom_ = false;
+    size_t waitingNeed_ = 0;  // the bytes it waits room for
+    size_t held_ = 0;         // bytes of pixels in done_
+    size_t budget_ = SIZE_MAX;
     bool stopping_ = false;
     std::thread worker_;
 };

@@ -118,6 +118,7 @@ bool TextureCache::prefetchList(const std::string& listFile) {
         }
         return false;
     }
+    prefetcher_->setBudget(drawnScale_ > kDoubleSetAbove ? kPrefetchBudgetDoubleSet : kPrefetchBudget);
     const std::string text(bytes.begin(), bytes.end());
     size_t start = 0;
     while (start < text.size()) {

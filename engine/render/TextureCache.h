@@ -49,6 +49,12 @@ public:
     // (tests decode on demand); the program's runner turns it on.
     void setBackgroundLoading(bool on) { backgroundLoading_ = on; }
     bool backgroundLoading() const { return backgroundLoading_; }
+    // What the worker may hold decoded ahead: a few full-screen backgrounds' worth (one is 3.75 MiB in
+    // the single set), so that the next screens' pictures can be ready without holding every later
+    // screen's. A picture of the double set is four times the bytes; twice the budget there keeps
+    // two of its backgrounds ahead rather than four times the memory.
+    static constexpr size_t kPrefetchBudget = size_t{16} << 20;
+    static constexpr size_t kPrefetchBudgetDoubleSet = 2 * kPrefetchBudget;
     // Queues the listed images that are not cached yet; false when the list cannot be read.
     bool prefetchList(const std::string& listFile);
     // Waits until the worker has decoded everything queued (tests, benchmarks).

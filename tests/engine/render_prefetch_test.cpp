@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/render/ImagePrefetcher.h"
 #include "engine/render/Texture.h"
 #include "render_support.h"
 
@@ -83,6 +84,65 @@ TEST_F(RenderPrefetch, EmptyingTheCacheWhileTheWorkerIsBusyIsSafe) {
     // Everything still loads, now on demand.
     EXPECT_EQ(TextureCache::instance().get("p0.png")->width(), 96);
     EXPECT_FALSE(TextureCache::instance().get("p20.png")->isPlaceholder());
+}
+
+// Ten pictures of 16 x 16 (1 KiB of pixels each) queued on a prefetcher whose budget holds three
+// and a half of them.
+struct TenQueued {
+    static constexpr size_t kPicture = 16 * 16 * 4;
+    static std::string name(int i) { return "p" + std::to_string(i) + ".png"; }
+    TenQueued() {
+        for (int i = 0; i < 10; ++i) scope.folder.writeSolidPng(name(i), 16, 16, {10, 20, 30, 255});
+        prefetcher.setBudget(kPicture * 7 / 2);
+        for (int i = 0; i < 10; ++i) prefetcher.add(name(i), findAsset(name(i)));
+        prefetcher.waitIdle();
+    }
+    bool decodedAhead(int i) {
+        ImagePrefetcher::Result r;
+        return prefetcher.take(name(i), r) && r.decoded && r.image.width == 16;
+    }
+    AssetScope scope;
+    ImagePrefetcher prefetcher;
+};
+
+TEST_F(RenderPrefetch, TheWorkerStopsAheadWhenThePoolIsFull) {
+    TenQueued q;
+    EXPECT_EQ(q.prefetcher.bytesReady(), 3 * q.kPicture);
+    // The first three of the queue, in its order; the fourth waits for room and is left to the one
+    // who asks for it.
+    EXPECT_FALSE(q.decodedAhead(3));
+    q.prefetcher.waitIdle();
+    EXPECT_EQ(q.prefetcher.bytesReady(), 3 * q.kPicture);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(q.decodedAhead(i)) << q.name(i);
+}
+
+TEST_F(RenderPrefetch, DecodingGoesOnAsPicturesAreTaken) {
+    TenQueued q;
+    ASSERT_TRUE(q.decodedAhead(0));
+    q.prefetcher.waitIdle();
+    EXPECT_EQ(q.prefetcher.bytesReady(), 3 * q.kPicture);
+    ASSERT_TRUE(q.decodedAhead(1));
+    ASSERT_TRUE(q.decodedAhead(2));
+    q.prefetcher.waitIdle();
+    EXPECT_EQ(q.prefetcher.bytesReady(), 3 * q.kPicture);
+    for (int i = 3; i < 6; ++i) EXPECT_TRUE(q.decodedAhead(i)) << q.name(i);
+    q.prefetcher.waitIdle();
+    EXPECT_EQ(q.prefetcher.bytesReady(), 3 * q.kPicture);  // p6 to p8; p9 still waits
+}
+
+TEST_F(RenderPrefetch, APictureLargerThanTheBudgetIsLeftToBeDecodedWhenAskedFor) {
+    AssetScope scope;
+    scope.folder.writeSolidPng("big.png", 64, 64, {1, 2, 3, 255});
+    scope.folder.writeSolidPng("small.png", 8, 8, {1, 2, 3, 255});
+    ImagePrefetcher prefetcher;
+    prefetcher.setBudget(32 * 32 * 4);
+    prefetcher.add("big.png", findAsset("big.png"));
+    prefetcher.add("small.png", findAsset("small.png"));
+    prefetcher.waitIdle();
+    EXPECT_EQ(prefetcher.bytesReady(), 8u * 8u * 4u);
+    ImagePrefetcher::Result r;
+    EXPECT_FALSE(prefetcher.take("big.png", r));
+    EXPECT_TRUE(prefetcher.take("small.png", r));
 }
 
 }  // namespace
