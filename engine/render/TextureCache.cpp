@@ -143,9 +143,12 @@ bool TextureCache::prefetchList(const std::string& listFile) {
 
 Texture* TextureCache::get(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
-    // Asked for again after its release: a screen that comes back (the loading screen between every
-    // two) would otherwise pay its pictures' upload at every visit.
-    if (released_.count(file) > 0) returned_.insert(file);
+    // Asked for again by the screen after the one that let it go: a screen that comes back every
+    // other screen (the loading screen between every two) would otherwise pay its pictures' upload
+    // at every visit.
+    if (auto released = releasedAt_.find(file); released != releasedAt_.end() && released->second == screenChanges_)
+        returned_[file] = 0;
+    if (loadObserver_) loadObserver_(file);
 
     Texture* texture = nullptr;
     std::vector<unsigned char> bytes;
@@ -205,14 +208,22 @@ void TextureCache::purgeUnused() {
 }
 
 void TextureCache::screenReplaced() {
+    ++screenChanges_;
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() > 1 || returned_.count(it->first) > 0) {
+        const auto returned = returned_.find(it->first);
+        if (it->second->referenceCount() > 1) {
+            if (returned != returned_.end()) returned->second = 0;
+            ++it;
+            continue;
+        }
+        if (returned != returned_.end() && ++returned->second <= kScreensAKeptPictureWaits) {
             ++it;
             continue;
         }
         const std::string file = it->first;
         it = textures_.erase(it);
-        released_.insert(file);
+        if (returned != returned_.end()) returned_.erase(returned);
+        releasedAt_[file] = screenChanges_;
         if (backgroundLoading_ && listed_.count(file) > 0) {
             int density = 1;
             const std::string source = sourceOf(file, density);
@@ -229,7 +240,7 @@ void TextureCache::clear() {
     prefetcher_->stop();
     textures_.clear();
     listed_.clear();
-    released_.clear();
+    releasedAt_.clear();
     returned_.clear();
 }
 

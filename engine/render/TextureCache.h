@@ -2,6 +2,7 @@
 // image is logged once with its name and the reason and replaced by a visible placeholder.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,10 +28,13 @@ public:
     void purgeUnused();
     // A screen replaced another (the scene manager calls it once the new one runs): the textures no
     // screen uses now are released with their GPU copies, except those known to be needed again:
-    // a picture asked for again after a release stays from then on (a screen that comes back).
-    // Released images of the prefetch list are decoded again ahead on the worker, so the screen
-    // that needs one finds its pixels ready rather than decoding it in the frame that builds it.
+    // a picture asked for again by the screen after the one that let it go (the loading screen's,
+    // which comes back between every two) stays through one screen that does not use it, and goes
+    // when a second in a row does not either. Released images of the prefetch list are decoded again ahead on the
+    // worker, so the screen that needs one finds its pixels ready rather than decoding it in the
+    // frame that builds it.
     void screenReplaced();
+    static constexpr int kScreensAKeptPictureWaits = 1;
     void clear();
     size_t size() const { return textures_.size(); }
 
@@ -55,6 +59,8 @@ public:
     // two of its backgrounds ahead rather than four times the memory.
     static constexpr size_t kPrefetchBudget = size_t{16} << 20;
     static constexpr size_t kPrefetchBudgetDoubleSet = 2 * kPrefetchBudget;
+    // The list is in the order the game first shows its pictures, so that what fits in the budget
+    // is what the next screens need.
     // Queues the listed images that are not cached yet; false when the list cannot be read.
     bool prefetchList(const std::string& listFile);
     // Waits until the worker has decoded everything queued (tests, benchmarks).
@@ -62,14 +68,21 @@ public:
     // Bytes of pixels decoded ahead that no texture has taken yet.
     size_t prefetchedBytes() const;
 
+    // Told the name of every image the cache loads (its first use, and again after a release): the
+    // tests that keep the prefetch list in the game's order of first use.
+    using LoadObserver = std::function<void(const std::string& file)>;
+    void setLoadObserver(LoadObserver observer) { loadObserver_ = std::move(observer); }
+
 private:
     TextureCache();
 
     std::map<std::string, RefPtr<Texture>> textures_;
     std::unique_ptr<ImagePrefetcher> prefetcher_;
-    std::set<std::string> listed_;    // the images of the prefetch list, decoded ahead once released
-    std::set<std::string> released_;  // released once
-    std::set<std::string> returned_;  // asked for again after a release: kept
+    std::set<std::string> listed_;                // the images of the prefetch list, decoded ahead once released
+    std::map<std::string, unsigned> releasedAt_;  // the screen change that released it last
+    std::map<std::string, int> returned_;         // came back at the next screen: screens since last used
+    unsigned screenChanges_ = 0;
+    LoadObserver loadObserver_;
     bool backgroundLoading_ = false;
     float drawnScale_ = 1.0f;
 };

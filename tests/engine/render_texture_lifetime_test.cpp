@@ -3,6 +3,8 @@
 // uses, while the images listed for later screens are decoded ahead again.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "engine/render/RenderBackends.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -121,24 +123,40 @@ TEST_F(TextureLifetime, ReplacingAScreenReleasesWhatNoScreenUsesWithItsGpuCopy) 
     SceneManager::resetInstance();
 }
 
-// A screen that comes back (the loading screen between every two) keeps its pictures from its
-// second visit on, rather than paying their upload at each.
-TEST_F(TextureLifetime, APictureAskedForAgainAfterItsReleaseIsKeptFromThenOn) {
+// A screen that comes back every other screen (the loading screen between every two) keeps its
+// pictures from its second visit on, rather than paying their upload at each; one that comes back
+// later does not. A picture kept goes once two screens in a row have not used it.
+TEST_F(TextureLifetime, APictureTheScreenAfterNextNeedsIsKeptAndGoesAfterTwoScreensWithoutIt) {
     assets_.folder.writeSolidPng("first.png", 10, 10, {255, 0, 0, 255});
     assets_.folder.writeSolidPng("second.png", 4, 4, {0, 255, 0, 255});
+    assets_.folder.writeSolidPng("third.png", 2, 2, {255, 255, 0, 255});
     assets_.folder.writeSolidPng("shared.png", 6, 6, {0, 0, 255, 255});
+    const size_t first = 10 * 10 * 4, second = 4 * 4 * 4, third = 2 * 2 * 4, shared = 6 * 6 * 4;
+    struct Visit {
+        const char* own;
+        size_t gpu;  // after the replacement, all drawn
+    };
+    const Visit visits[] = {
+        {"first.png", first + shared},
+        {"second.png", second + shared},  // first released
+        {"first.png", first + shared},    // it came back at once: kept from now on
+        {"second.png", first + second + shared},
+        {"first.png", first + second + shared},
+        {"second.png", first + second + shared},
+        {"third.png", second + third + shared},  // first unused by two screens in a row: gone
+        {"third.png", third + shared},           // second too
+        {"third.png", third + shared},
+        {"first.png", first + shared},  // back after three screens: not kept
+        {"third.png", third + shared},
+        {"first.png", first + third + shared},  // both came back at once
+    };
     SceneManager& sm = SceneManager::instance();
-    std::vector<size_t> gpu;  // after each replacement, all drawn
-    for (const char* own : {"first.png", "second.png", "first.png", "second.png", "first.png", "second.png"}) {
-        sm.replaceScene(screenOf(own));
+    for (size_t i = 0; i < std::size(visits); ++i) {
+        sm.replaceScene(screenOf(visits[i].own));
         sm.stepFrame({});
         frame(sm.getRunningScene());
-        gpu.push_back(Texture::bytesInUse().gpu);
+        EXPECT_EQ(Texture::bytesInUse().gpu, visits[i].gpu) << "visit " << i + 1 << ", " << visits[i].own;
     }
-    const size_t first = 10 * 10 * 4, second = 4 * 4 * 4, shared = 6 * 6 * 4;
-    // Visits 1 and 2 release the other screen's picture; from the third each has come back once.
-    EXPECT_EQ(gpu, (std::vector<size_t>{first + shared, second + shared, first + shared, first + second + shared,
-                                        first + second + shared, first + second + shared}));
     SceneManager::resetInstance();
 }
 

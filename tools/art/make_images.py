@@ -1384,8 +1384,17 @@ def main():
         written.add(name + ".svg")
     manifest = os.path.join(ROOT, "assets", "manifest", "images.txt")
     os.makedirs(os.path.dirname(manifest), exist_ok=True)
+    # The list is in the order the game first shows its pictures (the background loader decodes
+    # ahead in its order, within a budget); e2e's ImageList test keeps it so. Pictures already
+    # listed keep their place, new ones go at the end in name order.
+    order = []
+    if os.path.exists(manifest):
+        with open(manifest, encoding="utf-8") as listed:
+            order = [line.strip()[: -len(".png")] for line in listed if line.strip().endswith(".png")]
+    order = [name for name in order if name in IMAGES]
+    order += sorted(set(IMAGES) - set(order))
     with open(manifest, "w", encoding="utf-8") as out:
-        for name in sorted(IMAGES):
+        for name in order:
             out.write(name + ".png\n")
     print("wrote %d images and %d pictures of the parental gate" % (len(written), gate_words.write(ROOT)))
     import bands  # the full-screen pictures' bands, in assets/images/bands/
