@@ -8,4 +8,9 @@ namespace eng {
 
 void returnPictureMemoryToTheSystem();
 
+// Gives the free pages inside the heap back to the system: called at every screen change, when the
+// screen just left and the driver's work for it have freed many small blocks between live ones,
+// which no trimming of the heap's top reaches.
+void returnFreedMemoryToTheSystem();
+
 }  // namespace eng

@@ -71,9 +71,10 @@ void traceLogLine(void*, const char* text, const char* tag, LogPriority priority
 
 int installTraceLogSink() { return addLogSink(&traceLogLine, nullptr); }
 
-void traceSceneChanges() {
+void watchSceneChanges() {
     SceneManager::instance().onSceneChanged = [](Scene*) {
         trace(TraceEvent("scene").str("name", runningScreenName()));
+        returnFreedMemoryToTheSystem();
     };
 }
 
@@ -95,7 +96,7 @@ bool startServices(const RunOptions& options, const std::function<std::unique_pt
         return false;
     }
     g_sink = installTraceLogSink();
-    traceSceneChanges();
+    watchSceneChanges();
     std::unique_ptr<AudioEngine> device = openDevice ? openDevice() : nullptr;
     setAudioEngine(std::make_unique<TracingAudioEngine>(device ? std::move(device) : createSilentAudioEngine()));
     return true;

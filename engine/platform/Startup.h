@@ -24,8 +24,9 @@ bool startServices(const RunOptions& options, const std::function<std::unique_pt
 void stopServices();
 
 // Trace plumbing (startServices and the test runner): log lines become "log" events, scene changes
-// "scene" events. Returns the log sink's id (removeLogSink).
+// "scene" events. Returns the log sink's id (removeLogSink). A scene change also gives the heap's
+// free pages back to the system (Memory.h).
 int installTraceLogSink();
-void traceSceneChanges();
+void watchSceneChanges();
 
 }  // namespace eng

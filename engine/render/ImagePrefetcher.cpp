@@ -37,6 +37,33 @@ size_t ImagePrefetcher::budget() {
     return budget_;
 }
 
+void ImagePrefetcher::setHeldElsewhere(size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    toldElsewhere_ = true;
+    if (bytes == elsewhere_) return;
+    elsewhere_ = bytes;
+    giveBackOverBudget();
+    changed_.notify_all();
+}
+
+void ImagePrefetcher::giveBackOverBudget() {
+    // The pictures furthest ahead give their pixels back and wait in the queue again, first in it
+    // and in their order, to be decoded once there is room (before the one the worker waits room
+    // for, which comes after them).
+    if (held_ + decoding_ + elsewhere_ > budget_ && !decodedOrder_.empty() && waitingForRoom_) {
+        queue_.emplace_front(current_, currentPath_);
+        current_.clear();
+    }
+    while (held_ + decoding_ + elsewhere_ > budget_ && !decodedOrder_.empty()) {
+        auto [file, path] = decodedOrder_.back();
+        decodedOrder_.pop_back();
+        auto it = done_.find(file);
+        held_ -= it->second.image.rgba.size();
+        done_.erase(it);
+        queue_.emplace_front(std::move(file), std::move(path));
+    }
+}
+
 void ImagePrefetcher::add(const std::string& file, const std::string& path) {
     if (!backgroundDecodingAvailable()) return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -61,7 +88,12 @@ bool ImagePrefetcher::take(const std::string& file, Result& out) {
     if (auto it = done_.find(file); it != done_.end()) {
         out = std::move(it->second);
         held_ -= out.image.rgba.size();
+        // The caller holds them now, until it tells the pixels held elsewhere again.
+        if (toldElsewhere_) elsewhere_ += out.image.rgba.size();
         done_.erase(it);
+        const auto decoded =
+            std::find_if(decodedOrder_.begin(), decodedOrder_.end(), [&](const auto& d) { return d.first == file; });
+        if (decoded != decodedOrder_.end()) decodedOrder_.erase(decoded);
         changed_.notify_all();  // room for the next picture
         return true;
     }
@@ -79,7 +111,7 @@ void ImagePrefetcher::waitIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
     // Room made by a take counts as work until the worker has used it.
     changed_.wait(lock, [&] {
-        return (queue_.empty() && current_.empty()) || (waitingForRoom_ && held_ + waitingNeed_ > budget_);
+        return (queue_.empty() && current_.empty()) || (waitingForRoom_ && held_ + elsewhere_ + waitingNeed_ > budget_);
     });
 }
 
@@ -93,7 +125,11 @@ void ImagePrefetcher::stop() {
     if (worker_.joinable()) worker_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     done_.clear();
+    decodedOrder_.clear();
     held_ = 0;
+    decoding_ = 0;
+    elsewhere_ = 0;
+    toldElsewhere_ = false;
     current_.clear();
     waitingForRoom_ = false;
     stopping_ = false;
@@ -107,6 +143,7 @@ void ImagePrefetcher::work() {
         auto [file, path] = queue_.front();
         queue_.pop_front();
         current_ = file;
+        currentPath_ = path;
         lock.unlock();
 
         Result result;
@@ -122,15 +159,16 @@ void ImagePrefetcher::work() {
             continue;
         }
         // The list's order is kept: later files wait behind this one until it fits.
-        if (held_ + need > budget_) {
+        if (held_ + elsewhere_ + need > budget_) {
             waitingForRoom_ = true;
             waitingNeed_ = need;
             changed_.notify_all();
-            changed_.wait(lock, [&] { return stopping_ || current_ != file || held_ + need <= budget_; });
+            changed_.wait(lock, [&] { return stopping_ || current_ != file || held_ + elsewhere_ + need <= budget_; });
             waitingForRoom_ = false;
         }
         if (stopping_) return;
         if (current_ != file) continue;  // taken meanwhile, decoded by the one who asked
+        decoding_ = need;
         lock.unlock();
 
         if (read) result.decoded = decodePng(bytes, result.image, result.reason);
@@ -138,8 +176,11 @@ void ImagePrefetcher::work() {
 
         lock.lock();
         held_ += result.image.rgba.size();
+        decoding_ = 0;
+        if (result.decoded) decodedOrder_.emplace_back(file, path);
         done_[file] = std::move(result);
         current_.clear();
+        giveBackOverBudget();  // the pixels held elsewhere grew while it was decoded
         changed_.notify_all();
     }
 }

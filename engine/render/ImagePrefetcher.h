@@ -32,6 +32,11 @@ public:
     // never decoded ahead.
     void setBudget(size_t bytes);
     size_t budget();
+    // Bytes of decoded pixels held outside the pool that count against the same budget (textures
+    // made but not yet uploaded): the worker waits while they fill it, and when they leave too
+    // little room, the pictures decoded furthest ahead are dropped and queued again at the front.
+    // Once told, a picture taken counts as held elsewhere until the next call says otherwise.
+    void setHeldElsewhere(size_t bytes);
 
     // Queues `file`, found at `path`, behind the files already queued.
     void add(const std::string& file, const std::string& path);
@@ -54,15 +59,21 @@ public:
 
 private:
     void work();
+    void giveBackOverBudget();  // with mutex_ held
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::pair<std::string, std::string>> queue_;  // file, path
     std::map<std::string, Result> done_;
+    std::deque<std::pair<std::string, std::string>> decodedOrder_;  // file, path: done_'s pixels in decoding order
     std::string current_;  // read, being decoded or waiting for room; emptied when taken meanwhile
+    std::string currentPath_;
     bool waitingForRoom_ = false;
     size_t waitingNeed_ = 0;  // the bytes it waits room for
     size_t held_ = 0;         // bytes of pixels in done_
+    size_t elsewhere_ = 0;    // see setHeldElsewhere
+    size_t decoding_ = 0;     // the bytes of the picture being decoded
+    bool toldElsewhere_ = false;
     size_t budget_ = SIZE_MAX;
     bool stopping_ = false;
     std::thread worker_;

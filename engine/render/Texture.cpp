@@ -13,6 +13,11 @@ std::unordered_set<Texture*>& liveTextures() {
     static std::unordered_set<Texture*> set;
     return set;
 }
+Texture::UploadHook& uploadHook() {
+    static Texture::UploadHook fn = nullptr;
+    return fn;
+}
+
 Texture::Decoder& decoder() {
     static Texture::Decoder fn = nullptr;
     return fn;
@@ -39,6 +44,8 @@ PixelBuffer checkerPixels(int w, int h) {
 
 void Texture::setDecoder(Decoder fn) { decoder() = fn; }
 
+void Texture::setUploadHook(UploadHook hook) { uploadHook() = hook; }
+
 Texture::Bytes Texture::bytesInUse() {
     Bytes b;
     for (const Texture* t : liveTextures()) {
@@ -62,7 +69,9 @@ const PixelBuffer& Texture::pixelsForUpload() {
 }
 
 void Texture::uploaded() {
-    if (placeholder_ || fromFile_) pixels_ = PixelBuffer();
+    if (!(placeholder_ || fromFile_) || pixels_.empty()) return;
+    pixels_ = PixelBuffer();
+    if (fromFile_ && uploadHook()) uploadHook()();
 }
 
 Texture::Texture() { liveTextures().insert(this); }

@@ -57,6 +57,10 @@ public:
     // premultiplied pixels, empty when it cannot be read now.
     using Decoder = PixelBuffer (*)(const std::string& file);
     static void setDecoder(Decoder decoder);
+    // Called after a texture from a file has let go of its pixels on upload (the texture cache
+    // counts the pixels still waiting for the GPU).
+    using UploadHook = void (*)();
+    static void setUploadHook(UploadHook hook);
 
     // Where the image has pixels worth drawing (its opaque interior and translucent rim); null when
     // it has no mesh, and then the renderer draws the whole rectangle blended.

@@ -92,7 +92,17 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-TextureCache::TextureCache() : prefetcher_(std::make_unique<ImagePrefetcher>()) { Texture::setDecoder(&decodeAgain); }
+TextureCache::TextureCache() : prefetcher_(std::make_unique<ImagePrefetcher>()) {
+    Texture::setDecoder(&decodeAgain);
+    Texture::setUploadHook([] { instance().countPixelsAwaitingUpload(); });
+}
+
+void TextureCache::countPixelsAwaitingUpload() {
+    if (!backgroundLoading_) return;
+    size_t bytes = 0;
+    for (const auto& [file, texture] : textures_) bytes += texture->pixels().size();
+    prefetcher_->setHeldElsewhere(bytes);
+}
 
 TextureCache::~TextureCache() = default;
 
@@ -118,7 +128,8 @@ bool TextureCache::prefetchList(const std::string& listFile) {
         }
         return false;
     }
-    prefetcher_->setBudget(drawnScale_ > kDoubleSetAbove ? kPrefetchBudgetDoubleSet : kPrefetchBudget);
+    const size_t budget = drawnScale_ > kDoubleSetAbove ? kPrefetchBudgetDoubleSet : kPrefetchBudget;
+    prefetcher_->setBudget(budget_ != 0 ? budget_ : budget);
     const std::string text(bytes.begin(), bytes.end());
     size_t start = 0;
     while (start < text.size()) {
@@ -194,6 +205,7 @@ Texture* TextureCache::get(const std::string& file) {
     // The null renderer draws from sizes and the facts kept of the pixels, never from the pixels.
     if (Renderer* r = currentRenderer(); r != nullptr && r->isNull()) texture->uploaded();
     textures_[file] = texture;
+    countPixelsAwaitingUpload();
     return texture;
 }
 
@@ -232,6 +244,7 @@ void TextureCache::screenReplaced() {
             if (!path.empty() && checkAssetFile(path, why)) prefetcher_->add(source, path);
         }
     }
+    countPixelsAwaitingUpload();
 }
 
 size_t TextureCache::prefetchedBytes() const { return prefetcher_->bytesReady(); }
@@ -242,6 +255,7 @@ void TextureCache::clear() {
     listed_.clear();
     releasedAt_.clear();
     returned_.clear();
+    budget_ = 0;
 }
 
 }  // namespace eng

@@ -53,14 +53,17 @@ public:
     // (tests decode on demand); the program's runner turns it on.
     void setBackgroundLoading(bool on) { backgroundLoading_ = on; }
     bool backgroundLoading() const { return backgroundLoading_; }
-    // What the worker may hold decoded ahead: a few full-screen backgrounds' worth (one is 3.75 MiB in
-    // the single set), so that the next screens' pictures can be ready without holding every later
-    // screen's. A picture of the double set is four times the bytes; twice the budget there keeps
-    // two of its backgrounds ahead rather than four times the memory.
-    static constexpr size_t kPrefetchBudget = size_t{16} << 20;
+    // What the worker may hold decoded ahead, together with the pixels of cached textures not yet
+    // uploaded: two full-screen backgrounds' worth (one is 3.75 MiB in the single set), so that the
+    // next screen's pictures can be ready without holding every later screen's. While a screen's
+    // new pictures wait for their first frame the worker holds back, and gives back what it decoded
+    // furthest ahead. A picture of the double set is four times the bytes; twice the budget there
+    // keeps one of its backgrounds ahead rather than four times the memory. The list is in the
+    // order the game first shows its pictures, so that what fits is what the next screens need.
+    static constexpr size_t kPrefetchBudget = size_t{8} << 20;
     static constexpr size_t kPrefetchBudgetDoubleSet = 2 * kPrefetchBudget;
-    // The list is in the order the game first shows its pictures, so that what fits in the budget
-    // is what the next screens need.
+    // Another budget for the lists queued from now on (tests); 0 for the ones above.
+    void setPrefetchBudget(size_t bytes) { budget_ = bytes; }
     // Queues the listed images that are not cached yet; false when the list cannot be read.
     bool prefetchList(const std::string& listFile);
     // Waits until the worker has decoded everything queued (tests, benchmarks).
@@ -75,6 +78,8 @@ public:
 
 private:
     TextureCache();
+    // Tells the worker the pixels of cached textures still waiting for the GPU: they share its budget.
+    void countPixelsAwaitingUpload();
 
     std::map<std::string, RefPtr<Texture>> textures_;
     std::unique_ptr<ImagePrefetcher> prefetcher_;
@@ -82,6 +87,7 @@ private:
     std::map<std::string, unsigned> releasedAt_;  // the screen change that released it last
     std::map<std::string, int> returned_;         // came back at the next screen: screens since last used
     unsigned screenChanges_ = 0;
+    size_t budget_ = 0;
     LoadObserver loadObserver_;
     bool backgroundLoading_ = false;
     float drawnScale_ = 1.0f;

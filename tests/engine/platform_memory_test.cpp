@@ -4,7 +4,11 @@
 // where freed blocks stay in the process; the tuning fixes the threshold instead.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/platform/Memory.h"
 
@@ -13,6 +17,16 @@
 #endif
 
 namespace {
+
+// Resident memory of this process in KiB.
+[[maybe_unused]] long residentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 [[maybe_unused]] void* touched(size_t bytes) {
     auto* p = static_cast<volatile char*>(std::malloc(bytes));
@@ -36,5 +50,27 @@ TEST(PlatformMemory, APictureAfterALargerOneFreedIsStillMappedOnItsOwn) {
     std::free(picture);
     EXPECT_EQ(during, before + 1) << "a 1 MiB picture came from the heap, where its memory stays once freed";
     EXPECT_EQ(mallinfo2().hblks, before) << "freeing it gives its mapping back";
+#endif
+}
+
+// Small blocks freed between live ones stay in the heap's middle, out of reach of the trimming of its
+// top; returnFreedMemoryToTheSystem (called at every screen change) gives their pages back.
+TEST(PlatformMemory, FreedHeapBlocksBetweenLiveOnesAreGivenBack) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "the trimming is glibc's";
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocator takes the place of glibc's";
+#else
+    eng::returnPictureMemoryToTheSystem();
+    constexpr size_t kBlock = 64 * 1024, kBlocks = 512;  // 32 MiB of heap blocks
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < kBlocks; ++i) blocks.push_back(touched(kBlock));
+    void* last = touched(kBlock);  // keeps the heap's top in use
+    for (void* b : blocks) std::free(b);
+    const long before = residentKiB();
+    eng::returnFreedMemoryToTheSystem();
+    const long after = residentKiB();
+    std::free(last);
+    EXPECT_GT(before - after, 24 * 1024) << "resident " << before << " KiB before, " << after << " KiB after";
 #endif
 }

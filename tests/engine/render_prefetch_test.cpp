@@ -130,6 +130,21 @@ TEST_F(RenderPrefetch, DecodingGoesOnAsPicturesAreTaken) {
     EXPECT_EQ(q.prefetcher.bytesReady(), 3 * q.kPicture);  // p6 to p8; p9 still waits
 }
 
+// Pixels held elsewhere (textures waiting for their upload) share the budget: the pictures decoded
+// furthest ahead give theirs back and are decoded again, in the queue's order, once there is room.
+TEST_F(RenderPrefetch, PixelsHeldElsewhereShareTheBudgetAndTheFurthestAheadGiveTheirsBack) {
+    TenQueued q;
+    q.prefetcher.setHeldElsewhere(2 * q.kPicture);  // 5 of 3.5 pictures: p2 and p1 give theirs back
+    EXPECT_EQ(q.prefetcher.bytesReady(), 1 * q.kPicture);
+    q.prefetcher.waitIdle();
+    EXPECT_EQ(q.prefetcher.bytesReady(), 1 * q.kPicture);
+    q.prefetcher.setHeldElsewhere(0);
+    q.prefetcher.waitIdle();
+    EXPECT_EQ(q.prefetcher.bytesReady(), 3 * q.kPicture);
+    EXPECT_FALSE(q.decodedAhead(3));  // still waiting for room behind them: left to the one who asks
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(q.decodedAhead(i)) << q.name(i);
+}
+
 TEST_F(RenderPrefetch, APictureLargerThanTheBudgetIsLeftToBeDecodedWhenAskedFor) {
     AssetScope scope;
     scope.folder.writeSolidPng("big.png", 64, 64, {1, 2, 3, 255});

@@ -182,6 +182,36 @@ TEST_F(TextureLifetime, AReleasedPictureALaterScreenNeedsIsDecodedAheadAgain) {
     SceneManager::resetInstance();
 }
 
+// The textures a screen was built with wait for their first frame with their pixels: the worker
+// counts those in its budget, and decodes on once they are on the GPU.
+TEST_F(TextureLifetime, PixelsWaitingForTheirUploadShareTheWorkersBudget) {
+    constexpr size_t kPicture = 16 * 16 * 4;
+    std::string list;
+    for (int i = 0; i < 6; ++i) {
+        const std::string file = "p" + std::to_string(i) + ".png";
+        assets_.folder.writeSolidPng(file, 16, 16, {10, 20, 30, 255});
+        list += file + "\n";
+    }
+    assets_.folder.writeBytes("list.txt", list);
+    TextureCache& cache = TextureCache::instance();
+    cache.setBackgroundLoading(true);
+    cache.setPrefetchBudget(kPicture * 7 / 2);
+    ASSERT_TRUE(cache.prefetchList("list.txt"));
+    cache.waitForBackgroundLoading();
+    EXPECT_EQ(cache.prefetchedBytes(), 3 * kPicture);  // p0 to p2
+
+    RefPtr<Node> root(Node::create());
+    for (const char* file : {"p0.png", "p1.png"}) root->addChild(Sprite::create(file));
+    cache.waitForBackgroundLoading();
+    EXPECT_EQ(cache.prefetchedBytes(), 1 * kPicture);  // p2, beside the two waiting for the GPU
+
+    frame(root.get());
+    cache.waitForBackgroundLoading();
+    EXPECT_EQ(cache.prefetchedBytes(), 3 * kPicture);  // p2 to p4
+    cache.setBackgroundLoading(false);
+    cache.clear();
+}
+
 TEST(TextureLifetimeNull, TheNullRendererKeepsSizesAndFactsAndNoPixels) {
     rtest::AssetScope assets;
     for (const Image& i : kImages) assets.folder.writeSolidPng(i.file, 8, 6, i.colour);

@@ -17,4 +17,10 @@ void returnPictureMemoryToTheSystem() {
 #endif
 }
 
+void returnFreedMemoryToTheSystem() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace eng

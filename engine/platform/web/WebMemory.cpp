@@ -4,5 +4,6 @@ namespace eng {
 
 // The browser's heap is one growing buffer that is never given back: nothing to tune.
 void returnPictureMemoryToTheSystem() {}
+void returnFreedMemoryToTheSystem() {}
 
 }  // namespace eng
