@@ -50,7 +50,8 @@ void ImagePrefetcher::giveBackOverBudget() {
     // The pictures furthest ahead give their pixels back and wait in the queue again, first in it
     // and in their order, to be decoded once there is room (before the one the worker waits room
     // for, which comes after them).
-    if (held_ + decoding_ + elsewhere_ > budget_ && !decodedOrder_.empty() && waitingForRoom_) {
+    // (The worker may not have woken yet from an earlier call that put its picture back.)
+    if (held_ + decoding_ + elsewhere_ > budget_ && !decodedOrder_.empty() && waitingForRoom_ && !current_.empty()) {
         queue_.emplace_front(current_, currentPath_);
         current_.clear();
     }
@@ -58,6 +59,7 @@ void ImagePrefetcher::giveBackOverBudget() {
         auto [file, path] = decodedOrder_.back();
         decodedOrder_.pop_back();
         auto it = done_.find(file);
+        if (it == done_.end()) continue;  // never: each entry is one of done_'s
         held_ -= it->second.image.rgba.size();
         done_.erase(it);
         queue_.emplace_front(std::move(file), std::move(path));

@@ -35,6 +35,14 @@ foreach(seed RANGE 1 10)
   pp_whole_run(autoplay_seed_${seed} autoplay-${seed} --autoplay --seed ${seed})
   set_tests_properties(autoplay_seed_${seed} PROPERTIES LABELS "autoplay" TIMEOUT 600)
 endforeach()
+# One with headless GL, drawn as the program draws: its pictures decoded ahead on the worker within
+# the budget the textures waiting for their upload share (the null renderer uploads nothing, so
+# the runs above never wait on it).
+add_test(NAME autoplay_gl
+         COMMAND sh -c "rm -rf \"$1\" && exec \"$0\" --headless --renderer gl --window 480x800 --data \"$1\" --autoplay"
+                 $<TARGET_FILE:pan-and-plate> ${pp_whole_dir}/autoplay-gl)
+set_tests_properties(autoplay_gl PROPERTIES LABELS "autoplay" TIMEOUT 900 ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                     FAIL_REGULAR_EXPRESSION "runtime error|Sanitizer|misuse: ")
 # The same with a palm resting near a lower corner through every gesture.
 foreach(seed RANGE 1 10)
   pp_whole_run(autoplay_palm_seed_${seed} autoplay-palm-${seed} --autoplay --autoplay-palm --seed ${seed})

@@ -145,6 +145,25 @@ TEST_F(RenderPrefetch, PixelsHeldElsewhereShareTheBudgetAndTheFurthestAheadGiveT
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(q.decodedAhead(i)) << q.name(i);
 }
 
+// Told twice in a row before the worker wakes from its wait for room: the picture it waited for is
+// queued again once, under its own name.
+TEST_F(RenderPrefetch, TwoShortBudgetsInARowQueueTheWaitingPictureOnce) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        TenQueued q;
+        q.prefetcher.setHeldElsewhere(2 * q.kPicture);
+        q.prefetcher.setHeldElsewhere(3 * q.kPicture);
+        q.prefetcher.setHeldElsewhere(0);
+        q.prefetcher.waitIdle();
+        EXPECT_EQ(q.prefetcher.bytesReady(), 3 * q.kPicture);
+        ImagePrefetcher::Result r;
+        EXPECT_FALSE(q.prefetcher.take("", r));
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(q.decodedAhead(i)) << q.name(i);
+        q.prefetcher.setHeldElsewhere(3 * q.kPicture);  // a short budget again, with nothing ahead
+        q.prefetcher.setHeldElsewhere(0);
+    }
+}
+
 TEST_F(RenderPrefetch, APictureLargerThanTheBudgetIsLeftToBeDecodedWhenAskedFor) {
     AssetScope scope;
     scope.folder.writeSolidPng("big.png", 64, 64, {1, 2, 3, 255});
