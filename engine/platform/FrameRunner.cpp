@@ -5,6 +5,7 @@
 #include "engine/platform/Application.h"
 #include "engine/render/RenderBackends.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -98,6 +99,7 @@ void FrameRunner::drawFrame() {
     sm.draw(*renderer_);
     renderer_->endFrame();
     drawnAt_ = frames_;
+    TextureCache::instance().frameDrawn();
 }
 
 bool FrameRunner::saveScreenshot(const std::string& pngPath) {

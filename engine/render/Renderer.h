@@ -83,6 +83,9 @@ public:
 
     // Frees the backend's copy of a texture (the GL backend uploads textures lazily on first use).
     virtual void releaseTexture(Texture& texture) = 0;
+    // Uploads a texture now rather than when first drawn (one of a screen's pictures not shown yet,
+    // whose pixels would otherwise wait in memory until it is); nothing for a backend without copies.
+    virtual void prepareTexture(const Texture& texture) { (void)texture; }
 
     virtual bool isNull() const = 0;
     // Draw calls of the last frame (benchmarks, batching tests).

@@ -221,6 +221,7 @@ void TextureCache::purgeUnused() {
 
 void TextureCache::screenReplaced() {
     ++screenChanges_;
+    uploadAfterNextFrame_ = true;
     for (auto it = textures_.begin(); it != textures_.end();) {
         const auto returned = returned_.find(it->first);
         if (it->second->referenceCount() > 1) {
@@ -245,6 +246,15 @@ void TextureCache::screenReplaced() {
         }
     }
     countPixelsAwaitingUpload();
+}
+
+void TextureCache::frameDrawn() {
+    if (!uploadAfterNextFrame_) return;
+    uploadAfterNextFrame_ = false;
+    Renderer* r = currentRenderer();
+    if (!backgroundLoading_ || r == nullptr || r->isNull()) return;
+    for (const auto& [file, texture] : textures_)
+        if (!texture->pixels().empty()) r->prepareTexture(*texture);
 }
 
 size_t TextureCache::prefetchedBytes() const { return prefetcher_->bytesReady(); }

@@ -34,6 +34,11 @@ public:
     // worker, so the screen that needs one finds its pixels ready rather than decoding it in the
     // frame that builds it.
     void screenReplaced();
+    // A frame was drawn (the frame runner calls it). The first after a screen change uploads the
+    // pictures that still wait with their pixels (a screen's pictures not shown yet, a bite stage
+    // or a topping): what was drawn is on the GPU by then, and the rest would keep the worker's
+    // budget full for as long as the screen runs.
+    void frameDrawn();
     static constexpr int kScreensAKeptPictureWaits = 1;
     void clear();
     size_t size() const { return textures_.size(); }
@@ -87,6 +92,7 @@ private:
     std::map<std::string, unsigned> releasedAt_;  // the screen change that released it last
     std::map<std::string, int> returned_;         // came back at the next screen: screens since last used
     unsigned screenChanges_ = 0;
+    bool uploadAfterNextFrame_ = false;
     size_t budget_ = 0;
     LoadObserver loadObserver_;
     bool backgroundLoading_ = false;

@@ -212,6 +212,39 @@ TEST_F(TextureLifetime, PixelsWaitingForTheirUploadShareTheWorkersBudget) {
     cache.clear();
 }
 
+// A screen's picture it does not show yet would keep its pixels, and the worker's budget short, for
+// as long as the screen runs: the first frame drawn after the screen change uploads it.
+TEST_F(TextureLifetime, APictureAScreenDoesNotShowYetIsUploadedAfterItsFirstFrame) {
+    constexpr size_t kPicture = 16 * 16 * 4;
+    for (const char* file : {"shown.png", "hidden.png", "a.png", "b.png", "c.png"})
+        assets_.folder.writeSolidPng(file, 16, 16, {10, 20, 30, 255});
+    assets_.folder.writeBytes("list.txt", "shown.png\nhidden.png\na.png\nb.png\nc.png\n");
+    TextureCache& cache = TextureCache::instance();
+    cache.setBackgroundLoading(true);
+    cache.setPrefetchBudget(kPicture * 7 / 2);
+    ASSERT_TRUE(cache.prefetchList("list.txt"));
+    cache.waitForBackgroundLoading();
+
+    Scene* screen = Scene::create();
+    screen->addChild(Sprite::create("shown.png"));
+    Sprite* later = Sprite::create("hidden.png");
+    later->setVisible(false);
+    screen->addChild(later);
+    SceneManager& sm = SceneManager::instance();
+    sm.replaceScene(screen);
+    sm.stepFrame({});
+    frame(sm.getRunningScene());
+    EXPECT_FALSE(cache.get("hidden.png")->pixels().empty());  // not drawn
+    cache.frameDrawn();
+    EXPECT_TRUE(cache.get("hidden.png")->pixels().empty());
+    EXPECT_EQ(Texture::bytesInUse().gpu, 2 * kPicture);
+    cache.waitForBackgroundLoading();
+    EXPECT_EQ(cache.prefetchedBytes(), 3 * kPicture);  // a, b and c
+    cache.setBackgroundLoading(false);
+    SceneManager::resetInstance();
+    cache.clear();
+}
+
 TEST(TextureLifetimeNull, TheNullRendererKeepsSizesAndFactsAndNoPixels) {
     rtest::AssetScope assets;
     for (const Image& i : kImages) assets.folder.writeSolidPng(i.file, 8, 6, i.colour);

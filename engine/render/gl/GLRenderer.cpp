@@ -490,6 +490,8 @@ public:
         return px;
     }
 
+    void prepareTexture(const Texture& texture) override { textureHandle(texture); }
+
     void releaseTexture(Texture& texture) override {
         if (texture.backendOwner() != id() || texture.backendHandle() == 0) return;
         flush();
