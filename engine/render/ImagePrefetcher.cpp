@@ -142,7 +142,8 @@ void ImagePrefetcher::work() {
     for (;;) {
         changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
-        auto [file, path] = queue_.front();
+        const std::string file = queue_.front().first;  // named, not bound: the waits below capture it
+        const std::string path = queue_.front().second;
         queue_.pop_front();
         current_ = file;
         currentPath_ = path;
