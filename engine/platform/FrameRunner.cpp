@@ -98,6 +98,7 @@ void FrameRunner::drawFrame() {
     renderer_->beginFrame(sm.getFrameSize(), Color4F{0, 0, 0, 1});
     sm.draw(*renderer_);
     renderer_->endFrame();
+    finishTarget();
     drawnAt_ = frames_;
     TextureCache::instance().frameDrawn();
 }

@@ -46,6 +46,8 @@ protected:
     virtual void applyResize(int width, int height);
     // Binds the target frames draw into.
     virtual void bindTarget() {}
+    // The frame has been handed to the renderer: a target nobody shows waits here until it is drawn.
+    virtual void finishTarget() {}
 
     Application* app_ = nullptr;
 

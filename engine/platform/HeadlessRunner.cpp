@@ -45,4 +45,8 @@ void HeadlessRunner::bindTarget() {
     if (gl_) gl_->bindDefaultFramebuffer();
 }
 
+void HeadlessRunner::finishTarget() {
+    if (gl_) gl_->finishFrame();
+}
+
 }  // namespace eng

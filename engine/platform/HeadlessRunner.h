@@ -24,6 +24,7 @@ public:
 protected:
     void applyResize(int width, int height) override;
     void bindTarget() override;
+    void finishTarget() override;
 
 private:
     std::unique_ptr<HeadlessGLContext> gl_;

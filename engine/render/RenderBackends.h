@@ -23,6 +23,10 @@ public:
     virtual int height() const = 0;
     // Binds the offscreen framebuffer that frames draw into.
     virtual void bindDefaultFramebuffer() = 0;
+    // Waits until the driver has drawn the frame submitted. A window's swap bounds how many frames
+    // the driver has in hand; an offscreen frame is never swapped, and a software driver queues
+    // several, each holding its binned draws (at 1536 x 2560, about 30 MiB more than one frame).
+    virtual void finishFrame() = 0;
 };
 std::unique_ptr<HeadlessGLContext> createHeadlessGLContext(int width, int height, std::string& error);
 

@@ -121,6 +121,7 @@ public:
     int width() const override { return width_; }
     int height() const override { return height_; }
     void bindDefaultFramebuffer() override { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_); }
+    void finishFrame() override { glFinish(); }
 
 private:
     void deleteTarget() {
