@@ -1,8 +1,10 @@
 #include "engine/render/ImageCodec.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -70,6 +72,114 @@ bool checkChunks(const std::vector<unsigned char>& bytes, std::vector<unsigned c
     if (dropped) copy.insert(copy.end(), bytes.begin() + static_cast<std::ptrdiff_t>(keptUpTo), bytes.end());
     return true;
 }
+
+// The predictor nearest to left + above - corner, ties going to left, then above; written as
+// selects rather than branches, which the compiler turns into conditional moves.
+inline uint8_t paeth(int a, int b, int c) {
+    const int da = std::abs(b - c), db = std::abs(a - c), dc = std::abs(a + b - 2 * c);
+    const int bc = db <= dc ? b : c;
+    return static_cast<uint8_t>(da <= db && da <= dc ? a : bc);
+}
+
+// Undoes the row filters of 8-bit rows of `bpp` bytes a pixel inside the inflated buffer itself:
+// row y starts at y * (stride + 1) with its filter byte and ends up at y * stride. Each byte is
+// written before where it was read from, and only over bytes already read, so nothing is lost.
+// False on a filter type PNG does not define.
+bool unfilterInPlace(uint8_t* raw, int width, int height, size_t bpp) {
+    const size_t stride = static_cast<size_t>(width) * bpp;
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        const uint8_t filter = raw[y * (stride + 1)];
+        const uint8_t* in = raw + y * (stride + 1) + 1;
+        uint8_t* row = raw + y * stride;
+        const uint8_t* up = y > 0 ? row - stride : nullptr;  // the row above, already unfiltered
+        // The first pixel has no left neighbour and the first row nothing above: their predictors
+        // see zeros, which folds Up into None, Paeth into Up on the first pixel and into Sub on the
+        // first row.
+        const int kind = up != nullptr ? filter : filter == 2 ? 0 : filter == 4 ? 1 : filter;
+        switch (kind) {
+            case 0: std::memmove(row, in, stride); break;
+            case 1:
+                for (size_t x = 0; x < bpp; ++x) row[x] = in[x];
+                for (size_t x = bpp; x < stride; ++x) row[x] = static_cast<uint8_t>(in[x] + row[x - bpp]);
+                break;
+            case 2:
+                for (size_t x = 0; x < stride; ++x) row[x] = static_cast<uint8_t>(in[x] + up[x]);
+                break;
+            case 3:
+                if (up == nullptr) {
+                    for (size_t x = 0; x < bpp; ++x) row[x] = in[x];
+                    for (size_t x = bpp; x < stride; ++x) row[x] = static_cast<uint8_t>(in[x] + (row[x - bpp] >> 1));
+                } else {
+                    for (size_t x = 0; x < bpp; ++x) row[x] = static_cast<uint8_t>(in[x] + (up[x] >> 1));
+                    for (size_t x = bpp; x < stride; ++x)
+                        row[x] = static_cast<uint8_t>(in[x] + ((row[x - bpp] + up[x]) >> 1));
+                }
+                break;
+            case 4:
+                for (size_t x = 0; x < bpp; ++x) row[x] = static_cast<uint8_t>(in[x] + up[x]);
+                for (size_t x = bpp; x < stride; ++x)
+                    row[x] = static_cast<uint8_t>(in[x] + paeth(row[x - bpp], up[x], up[x - bpp]));
+                break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
+// The game's own pictures (8-bit RGBA or, opaque ones, RGB; not interlaced) are decoded here.
+// stb_image inflates a file into one buffer and unfilters it into a second: at its peak a picture
+// takes nearly twice its bytes (a 1536 x 2560 background 27 MiB). Here the rows are unfiltered
+// where they were inflated, and RGB spread to RGBA from the last pixel back, so the picture takes
+// its own bytes and one a row. False, having decoded nothing, for any other kind of file and for
+// a damaged one: stb_image decodes those, and says what is wrong.
+bool decodeRgbaRowsInPlace(const std::vector<unsigned char>& png, int width, int height, DecodedImage& out) {
+    // IHDR comes first: bit depth, colour type, compression, filter method, interlace.
+    if (png.size() < 33 || std::memcmp(&png[12], "IHDR", 4) != 0 || bigEndian32(&png[8]) != 13) return false;
+    static const unsigned char kOneLayer[3] = {0, 0, 0};  // compression, filter method, interlace
+    if (png[24] != 8 || (png[25] != 6 && png[25] != 2) || std::memcmp(&png[26], kOneLayer, 3) != 0) return false;
+    const size_t bpp = png[25] == 6 ? 4 : 3;
+    std::vector<char> compressed;
+    for (size_t at = 8; at + 12 <= png.size();) {  // checkChunks saw every length fit
+        const uint32_t length = bigEndian32(&png[at]);
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            compressed.insert(compressed.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                              png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        if (std::memcmp(&png[at + 4], "IEND", 4) == 0) break;
+        at += 12 + size_t{length};
+    }
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t inflated = static_cast<size_t>(height) * (static_cast<size_t>(width) * bpp + 1);
+    const size_t bytes = pixels * 4;
+    if (compressed.empty() || compressed.size() > INT_MAX || std::max(inflated, bytes) > INT_MAX) return false;
+    int length = 0;
+    clearFailure();
+    // Room for the whole RGBA picture from the start, so that spreading RGB needs no second block.
+    auto* raw = reinterpret_cast<uint8_t*>(
+        stbi_zlib_decode_malloc_guesssize_headerflag(compressed.data(), static_cast<int>(compressed.size()),
+                                                     static_cast<int>(std::max(inflated, bytes)), &length, 1));
+    compressed = {};
+    if (raw == nullptr || static_cast<size_t>(length) < inflated || !unfilterInPlace(raw, width, height, bpp)) {
+        std::free(raw);
+        return false;
+    }
+    auto* sized = static_cast<uint8_t*>(std::realloc(raw, bytes));
+    if (sized == nullptr) {
+        std::free(raw);
+        return false;
+    }
+    raw = sized;
+    if (bpp == 3)
+        for (size_t i = pixels; i-- > 0;) {  // each pixel moves later, over bytes already moved
+            raw[i * 4 + 3] = 255;
+            raw[i * 4 + 2] = raw[i * 3 + 2];
+            raw[i * 4 + 1] = raw[i * 3 + 1];
+            raw[i * 4] = raw[i * 3];
+        }
+    out.width = width;
+    out.height = height;
+    out.rgba = PixelBuffer::adopt(raw, bytes);
+    return true;
+}
 }  // namespace
 
 void setImageSideLimit(int pixels) { sideLimit.store(pixels > 0 ? pixels : kDefaultImageSideLimit); }
@@ -115,6 +225,10 @@ bool decodePng(const std::vector<unsigned char>& bytes, DecodedImage& out, std::
         reason = "declared size " + std::to_string(w) + " x " + std::to_string(h) + " is beyond the budget of " +
                  std::to_string(kImagePixelBudget) + " pixels";
         return false;
+    }
+    if (decodeRgbaRowsInPlace(png, w, h, out)) {
+        premultiply(out.rgba.data(), out.rgba.size());
+        return true;
     }
     clearFailure();
     unsigned char* data = stbi_load_from_memory(png.data(), size, &w, &h, &channels, 4);
