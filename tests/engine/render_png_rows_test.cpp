@@ -73,7 +73,11 @@ std::vector<unsigned char> filterRows(const std::vector<unsigned char>& pixels, 
             const int left = x >= static_cast<size_t>(channels) ? at(y, x - channels) : 0;
             const int up = at(y - 1, x);
             const int corner = x >= static_cast<size_t>(channels) ? at(y - 1, x - channels) : 0;
-            const int predicted = f == 1 ? left : f == 2 ? up : f == 3 ? (left + up) / 2 : f == 4 ? paeth(left, up, corner) : 0;
+            const int predicted = f == 1   ? left
+                                  : f == 2 ? up
+                                  : f == 3 ? (left + up) / 2
+                                  : f == 4 ? paeth(left, up, corner)
+                                           : 0;
             out.push_back(static_cast<unsigned char>(cur - predicted));
         }
     }
@@ -92,8 +96,9 @@ std::vector<unsigned char> makePng(int width, int height, int colourType, const 
     const std::vector<unsigned char> z = zlibStored(rows);
     const size_t step = split == 0 ? z.size() : split;
     for (size_t at = 0; at < z.size(); at += step)
-        chunk(png, "IDAT", std::vector<unsigned char>(z.begin() + static_cast<std::ptrdiff_t>(at),
-                                                      z.begin() + static_cast<std::ptrdiff_t>(std::min(z.size(), at + step))));
+        chunk(png, "IDAT",
+              std::vector<unsigned char>(z.begin() + static_cast<std::ptrdiff_t>(at),
+                                         z.begin() + static_cast<std::ptrdiff_t>(std::min(z.size(), at + step))));
     chunk(png, "IEND", {});
     return png;
 }
@@ -103,8 +108,10 @@ std::vector<unsigned char> pattern(int width, int height) {
     std::vector<unsigned char> px;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            px.insert(px.end(), {static_cast<unsigned char>(37 * x + 11 * y), static_cast<unsigned char>(200 - 17 * y + 3 * x),
-                                 static_cast<unsigned char>(x * y * 29), static_cast<unsigned char>((x + y) * 255 / (width + height - 2))});
+            px.insert(px.end(),
+                      {static_cast<unsigned char>(37 * x + 11 * y), static_cast<unsigned char>(200 - 17 * y + 3 * x),
+                       static_cast<unsigned char>(x * y * 29),
+                       static_cast<unsigned char>((x + y) * 255 / (width + height - 2))});
     return px;
 }
 
@@ -152,9 +159,15 @@ TEST(PngRows, EveryRowFilterAndChunkSplitDecodesToThePixelsEncoded) {
         size_t split;
     };
     const Case cases[] = {
-        {"none", {0}, 0},          {"sub", {1}, 0},           {"up", {2}, 0},
-        {"average", {3}, 0},       {"paeth", {4}, 0},         {"each in turn", {0, 1, 2, 3, 4}, 0},
-        {"paeth under sub", {1, 4}, 0}, {"chunks of 5 bytes", {4, 3, 2}, 5}, {"a chunk a byte", {3, 1}, 1},
+        {"none", {0}, 0},
+        {"sub", {1}, 0},
+        {"up", {2}, 0},
+        {"average", {3}, 0},
+        {"paeth", {4}, 0},
+        {"each in turn", {0, 1, 2, 3, 4}, 0},
+        {"paeth under sub", {1, 4}, 0},
+        {"chunks of 5 bytes", {4, 3, 2}, 5},
+        {"a chunk a byte", {3, 1}, 1},
     };
     for (const std::vector<unsigned char>& pixels : {pattern(kW, kH), fewValues(kW, kH)})
         for (const Case& c : cases) {
@@ -162,8 +175,9 @@ TEST(PngRows, EveryRowFilterAndChunkSplitDecodesToThePixelsEncoded) {
             EXPECT_EQ(decoded(makePng(kW, kH, 6, filterRows(pixels, kW, kH, 4, c.filters), c.split), reason),
                       premultiplied(pixels))
                 << "RGBA, " << c.name << ": " << reason;
-            EXPECT_EQ(decoded(makePng(kW, kH, 2, filterRows(withoutAlpha(pixels), kW, kH, 3, c.filters), c.split), reason),
-                      opaque(pixels))
+            EXPECT_EQ(
+                decoded(makePng(kW, kH, 2, filterRows(withoutAlpha(pixels), kW, kH, 3, c.filters), c.split), reason),
+                opaque(pixels))
                 << "RGB, " << c.name << ": " << reason;
         }
 }
@@ -206,7 +220,8 @@ TEST(PngRows, TheGamesPicturesDecodeAsStbImageDecodesThem) {
         int w = 0, h = 0, n = 0;
         unsigned char* reference = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
         ASSERT_NE(reference, nullptr) << file;
-        const std::vector<unsigned char> expected = premultiplied({reference, reference + static_cast<size_t>(w) * h * 4});
+        const std::vector<unsigned char> expected =
+            premultiplied({reference, reference + static_cast<size_t>(w) * h * 4});
         stbi_image_free(reference);
         std::string reason;
         EXPECT_TRUE(decoded(bytes, reason) == expected) << file << ": " << reason;
