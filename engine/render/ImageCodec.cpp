@@ -73,8 +73,7 @@ bool checkChunks(const std::vector<unsigned char>& bytes, std::vector<unsigned c
     return true;
 }
 
-// The predictor nearest to left + above - corner, ties going to left, then above; written as
-// selects rather than branches, which the compiler turns into conditional moves.
+// The predictor nearest to left + above - corner, ties going to left, then above.
 inline uint8_t paeth(int a, int b, int c) {
     const int da = std::abs(b - c), db = std::abs(a - c), dc = std::abs(a + b - 2 * c);
     const int bc = db <= dc ? b : c;
@@ -135,8 +134,7 @@ bool unfilterInPlace(uint8_t* raw, int width, int height, size_t bpp) {
 bool decodeRgbaRowsInPlace(const std::vector<unsigned char>& png, int width, int height, DecodedImage& out) {
     // IHDR comes first: bit depth, colour type, compression, filter method, interlace.
     if (png.size() < 33 || std::memcmp(&png[12], "IHDR", 4) != 0 || bigEndian32(&png[8]) != 13) return false;
-    static const unsigned char kOneLayer[3] = {0, 0, 0};  // compression, filter method, interlace
-    if (png[24] != 8 || (png[25] != 6 && png[25] != 2) || std::memcmp(&png[26], kOneLayer, 3) != 0) return false;
+    if (png[24] != 8 || (png[25] != 6 && png[25] != 2) || png[26] != 0 || png[27] != 0 || png[28] != 0) return false;
     const size_t bpp = png[25] == 6 ? 4 : 3;
     std::vector<char> compressed;
     for (size_t at = 8; at + 12 <= png.size();) {  // checkChunks saw every length fit

@@ -359,7 +359,8 @@ public:
         counter_.endFrame();
         // Hand the frame to the driver. A window's swap does this too, but an offscreen frame is
         // never swapped, and without it the driver keeps queueing frames (Mesa grew by ~40 MB a
-        // second of play).
+        // second of play). Handing over does not bound the frames in hand: the headless runner
+        // also waits for each to be drawn (HeadlessGLContext::finishFrame).
         glFlush();
     }
 
